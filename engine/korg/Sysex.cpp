@@ -19,7 +19,7 @@ struct BankField {
 };
 
 // Fields laid out alike for both models.
-constexpr std::array<BankField, 81> commonFields{{
+constexpr auto commonFields = std::to_array<BankField>({
     {0, 0, 0, 4},   {1, 1, 0, 4},   {2, 2, 0, 2},   {3, 3, 0, 7},   {4, 4, 0, 6},   {5, 5, 0, 7},
     {6, 6, 0, 6},   {7, 7, 0, 6},   {8, 8, 0, 7},   {9, 9, 0, 2},   {10, 9, 2, 3},  {11, 10, 0, 2},
     {12, 10, 2, 1}, {13, 11, 0, 2}, {14, 12, 0, 2}, {15, 12, 2, 3}, {16, 13, 0, 2}, {17, 13, 2, 1},
@@ -33,16 +33,20 @@ constexpr std::array<BankField, 81> commonFields{{
     {60, 53, 0, 8}, {61, 54, 0, 8}, {62, 55, 0, 8}, {63, 56, 0, 8}, {64, 57, 0, 8}, {65, 58, 0, 8},
     {66, 33, 0, 2}, {67, 34, 0, 6}, {68, 35, 0, 5}, {69, 36, 0, 6}, {70, 37, 0, 6}, {77, 40, 0, 4},
     {78, 41, 0, 2}, {80, 47, 0, 2}, {81, 47, 2, 2}, {82, 47, 4, 2}, {83, 47, 6, 2},
-}};
+});
 
 // Fields only the Korg DS-8 bank carries, and where the Korg 707 keeps its octave and wheel depth.
-constexpr std::array<BankField, 7> ds8Fields{{
+constexpr auto ds8Fields = std::to_array<BankField>({
     {71, 59, 0, 3}, {72, 60, 0, 7}, {73, 61, 0, 5}, {74, 62, 0, 5}, {75, 63, 0, 5}, {76, 64, 0, 4},
     {79, 42, 0, 2},
-}};
-constexpr std::array<BankField, 2> korg707Fields{{
+});
+constexpr auto korg707Fields = std::to_array<BankField>({
     {71, 59, 0, 2}, {79, 41, 2, 2},
-}};
+});
+
+// Every record byte but 72..76 of the Korg 707 comes from exactly one field.
+static_assert(commonFields.size() + ds8Fields.size() == voiceSize);
+static_assert(commonFields.size() + korg707Fields.size() == voiceSize - 5);
 
 constexpr std::size_t bankVoiceSize = 66;
 constexpr int bankVoices = 100;
