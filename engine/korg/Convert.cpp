@@ -45,9 +45,12 @@ int nearest(double x, const std::array<double, 100>& table, bool logarithmic) {
     return best;
 }
 
-// Nearest integer, halves to the even neighbour (the FPU's default rounding mode, which nothing
-// in the system changes).
-double roundEven(double x) { return std::nearbyint(x); }
+// Nearest integer, halves to the even neighbour, whatever rounding mode the host has set.
+double roundEven(double x) {
+    if (x - std::floor(x) == 0.5)
+        return 2.0 * std::round(x / 2.0);
+    return std::round(x);
+}
 
 int clampInt(double x, int lo, int hi) { return static_cast<int>(std::clamp(x, double(lo), double(hi))); }
 

@@ -106,6 +106,15 @@ TEST(KorgConvert, EdgeCasesPinTheArithmetic) {
     }
 }
 
+TEST(KorgConvert, FastestWaveSaturatesTheLfoSpeed) {
+    for (int index = 29; index <= 63; ++index) {
+        korgfm::Voice k{};
+        k[66] = 3;
+        k[67] = static_cast<std::uint8_t>(index);
+        EXPECT_EQ(korgfm::convertVoice(k, false).data[54], 97) << index;
+    }
+}
+
 TEST(KorgConvert, NameCountsFromTheSpace) {
     korgfm::Voice k{};
     const std::string text = "Brass 7";

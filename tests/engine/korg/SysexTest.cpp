@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +64,20 @@ TEST(KorgSysex, BanksReadBackAsTheirConvertedVoices) {
             EXPECT_EQ(r.patches[v], korgfm::convertVoice(voices[v], c.isDS8)) << "length " << c.length << " voice " << v;
             EXPECT_TRUE(r.patches[v].valid());
         }
+    }
+}
+
+TEST(KorgSysex, BankFieldsAreMaskedIntoTheirRanges) {
+    // Every bit set: only the name bytes and the 707 octave can then leave their limits.
+    for (bool isDS8 : {true, false}) {
+        Bytes s(66, 0xFF);
+        std::fill(s.begin() + 49, s.begin() + 59, 0x41);
+        if (!isDS8)
+            s[59] = 0xFE;
+        const korgfm::ImportResult r =
+            korgfm::importSysex(korgtest::bankDump(isDS8 ? ds8Byte : korg707Byte, std::vector<Bytes>(100, s), 7550));
+        EXPECT_EQ(r.error, "") << isDS8;
+        EXPECT_EQ(r.patches.size(), 100u);
     }
 }
 
