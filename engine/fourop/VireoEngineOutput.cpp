@@ -79,7 +79,7 @@ std::array<float, 2> VireoEngine::next() {
         }
         history[historyPos][0] = static_cast<float>(out[0]) * 0x1p-15f * 0.22f;
         history[historyPos][1] = static_cast<float>(out[1]) * 0x1p-15f * 0.22f;
-        historyPos = (historyPos + 1) % historySize;
+        historyPos = (historyPos + 1) & (historySize - 1);
         phase -= 1.0;
     }
 
@@ -88,7 +88,7 @@ std::array<float, 2> VireoEngine::next() {
     float left = 0.0f;
     float right = 0.0f;
     for (int i = 0; i < sincTaps; ++i) {
-        const float* frame = history[(historyPos + historySize - 1 - i) % historySize];
+        const float* frame = history[(historyPos + historySize - 1 - i) & (historySize - 1)];
         left += taps[i] * frame[0];
         right += taps[i] * frame[1];
     }
