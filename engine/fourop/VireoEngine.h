@@ -131,8 +131,10 @@ private:
     // programSlot (voice, false, false) for every voice with a note on patch slot `slot`.
     void reprogramSlotVoices(int slot);
     void clearMonoKeys();
-    // No key left: voice 0 keys off and fades with its note.
-    void stopMonoVoice();
+    // After the sounding key went up or the pedal was released: the newest key still held or
+    // kept by the pedal sounds (a legato step when it is another key); with none left, voice 0
+    // keys off and fades with its note.
+    void followNewestMonoKey();
     void buildSincTable();
 };
 
