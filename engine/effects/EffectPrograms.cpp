@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace vr {
@@ -17,7 +18,8 @@ constexpr float glide = 0.002f;                       // per internal sample: a 
 constexpr int networkBase[Effects::networkSize] = {947, 1151, 1327, 1493, 1669, 1867, 1999, 2137};
 constexpr int allpassLengths[Effects::allpassCount] = {113, 173, 229, 307};
 constexpr float allpassGain = 0.6f;
-constexpr float diffusionSend = 0.22f;
+// The diffused input enters the even lines in phase and the odd lines inverted.
+constexpr float diffusionSends[Effects::networkSize] = {0.22f, -0.22f, 0.22f, -0.22f, 0.22f, -0.22f, 0.22f, -0.22f};
 constexpr std::uint32_t golden = 0x9e3779b1u;
 
 // A 16-bit sample: the chip-era converter's resolution for what enters the programs.
@@ -25,7 +27,8 @@ float quantise(float t)
 {
     if (t < -1.0f)
         return -1.0f;
-    return std::trunc(std::min(t, largestSample) * 32768.0f) / 32768.0f;
+    // Truncation toward zero; the scaled value always fits an int.
+    return static_cast<float>(static_cast<int>(std::min(t, largestSample) * 32768.0f)) / 32768.0f;
 }
 
 // Hard clip at +-0.42 with gain 0.72.
@@ -36,9 +39,11 @@ float clip(float y)
     return std::min(y, 0.42f) * 0.72f;
 }
 
+// Non-finite values become 0, the rest is limited to -4..4 (written branch-free).
 float limited(float v)
 {
-    return std::isfinite(v) ? std::clamp(v, -4.0f, 4.0f) : 0.0f;
+    const float clamped = std::min(std::max(v, -4.0f), 4.0f);
+    return std::abs(v) <= std::numeric_limits<float>::max() ? clamped : 0.0f;
 }
 
 bool isDelayProgram(int program)
@@ -65,6 +70,7 @@ void Effects::configure()
         networkGainTargets[k] = static_cast<float>(std::pow(10.0, -3.0 * networkLengths[k] / internalRate / decaySeconds));
     }
 
+    gateBlockNext = gateBlockLength = 0;
     const double span = 0.055 + 0.245 * std::clamp(seconds / 3.2, 0.0, 1.0);
     for (int side = 0; side < 2; ++side) {
         for (int k = 0; k < gateTaps; ++k) {
@@ -167,18 +173,23 @@ std::array<float, 2> Effects::reverbPrograms(float c)
     const int preDelay = program == 2 ? 83 : program == 3 ? 149 : 431;
     const float dn = diffuse(behind(preDelay));
 
+    // Written so that the compiler can run the eight lines side by side.
     float outs[networkSize];
-    float sum = 0.0f;
-    for (int k = 0; k < networkSize; ++k) {
+    for (int k = 0; k < networkSize; ++k)
         outs[k] = networkLines[k][networkPositions[k]];
+    for (int k = 0; k < networkSize; ++k) {
         networkStates[k] += (outs[k] - networkStates[k]) * dampingFactor;
         networkGains[k] += (networkGainTargets[k] - networkGains[k]) * glide;
-        sum += networkStates[k];
     }
+    float sum = 0.0f;
+    for (int k = 0; k < networkSize; ++k)
+        sum += networkStates[k];
     const float junction = sum * 0.25f;
+    float feed[networkSize];
+    for (int k = 0; k < networkSize; ++k)
+        feed[k] = limited((junction - networkStates[k]) * networkGains[k] + diffusionSends[k] * dn);
     for (int k = 0; k < networkSize; ++k) {
-        const float send = (k & 1) ? -diffusionSend * dn : diffusionSend * dn;
-        networkLines[k][networkPositions[k]] = limited((junction - networkStates[k]) * networkGains[k] + send);
+        networkLines[k][networkPositions[k]] = feed[k];
         networkPositions[k] = networkPositions[k] + 1 >= networkLengths[k] ? 0 : networkPositions[k] + 1;
     }
 
@@ -191,18 +202,37 @@ std::array<float, 2> Effects::reverbPrograms(float c)
 
 std::array<float, 2> Effects::gatePrograms(float c)
 {
+    if (gateBlockNext >= gateBlockLength)
+        fillGateBlock();
+    const std::array<float, 2> wet = {gateBlock[0][gateBlockNext], gateBlock[1][gateBlockNext]};
+    ++gateBlockNext;
+    lineLeft[writePosition] = c;
+    return wet;
+}
+
+void Effects::fillGateBlock()
+{
+    int shortest = gateBlockSize;
+    for (const auto& delays : gateDelays)
+        shortest = std::min(shortest, *std::min_element(delays.begin(), delays.end()));
+    const int length = shortest;
     const int w = writePosition;
-    float sums[2] = {0.0f, 0.0f};
     for (int side = 0; side < 2; ++side) {
-        const auto& delays = gateDelays[side];
-        const auto& gains = gateGains[side];
-        float sum = 0.0f;
-        for (int k = 0; k < gateTaps; ++k)
-            sum += lineLeft[(w - delays[k]) & lineMask] * gains[k];
-        sums[side] = sum;
+        float sums[gateBlockSize] = {};
+        for (int k = 0; k < gateTaps; ++k) {
+            const float gain = gateGains[side][k];
+            const int start = (w - gateDelays[side][k]) & lineMask;
+            const int unwrapped = std::min(length, lineSize - start);
+            const float* run = lineLeft.data() + start;
+            for (int j = 0; j < unwrapped; ++j)
+                sums[j] += run[j] * gain;
+            for (int j = unwrapped; j < length; ++j)
+                sums[j] += lineLeft[j - unwrapped] * gain;
+        }
+        std::copy(sums, sums + length, gateBlock[side].begin());
     }
-    lineLeft[w] = c;
-    return {sums[0], sums[1]};
+    gateBlockNext = 0;
+    gateBlockLength = length;
 }
 
 } // namespace vr

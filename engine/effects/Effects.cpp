@@ -102,6 +102,7 @@ void Effects::clearNetwork()
         buffer.fill(0.0f);
     allpassPositions.fill(0);
     drivePrevious = 0.0f;
+    gateBlockNext = gateBlockLength = 0;
     for (auto& filter : inputFilters)
         filter.z1 = filter.z2 = 0.0;
     for (auto& filter : outputFilters)
@@ -162,13 +163,13 @@ std::array<float, 2> Effects::process(float left, float right)
     // The unit's guards hold for both models: nothing non-finite or beyond +-4 gets in or out.
     left = guarded(left);
     right = guarded(right);
+    // Used before prepare there are no lines to work with: pass the input on.
+    if (legacy.lines[0].empty())
+        return {left, right};
     if (modelled == 0) {
         const auto out = legacy.process(left, right);
         return {guarded(out[0]), guarded(out[1])};
     }
-    // Used before prepare the network has no lengths yet: pass the input on.
-    if (networkLengths[0] == 0)
-        return {left, right};
 
     wetLevel += (wetTarget - wetLevel) * smoothing;
     if (std::abs(wetTarget - wetLevel) < 1e-9)
