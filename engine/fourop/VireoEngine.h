@@ -87,7 +87,8 @@ public:
     // Number of voices whose key is down or held by the pedal.
     int heldVoices() const;
 
-    // The chip is held by value; tests reach it to observe register writes.
+    // The engine's state is open: the processor sets `lfoHzMode` (and could set `multiPart`),
+    // and tests read voices and registers. The chip is held by value.
     opz::Chip chip;
     std::array<Patch, numVoices> patchSlots;
     std::array<Voice, numVoices> voices{};
