@@ -101,6 +101,7 @@ int Engine::transpose() const
 void Engine::prepare(double rate)
 {
     hostRate = std::isnan(rate) ? kInternalRate : std::clamp(rate, 8000.0, 384000.0);
+    resampleStep = kInternalRate / hostRate;
     reset();
     buildResampleTable();
 }
@@ -579,18 +580,19 @@ void Engine::render()
 
 std::array<float, 2> Engine::next()
 {
-    resamplePhase += kInternalRate / hostRate;
+    resamplePhase += resampleStep;
     while (resamplePhase >= 1.0) {
         if (blockPos > 63) render();
-        ring[ringWrite] = block[blockPos];
+        ring[ringWrite] = ring[ringWrite + 64] = block[blockPos];
         ++blockPos;
         ringWrite = (ringWrite + 1) & 63;
         resamplePhase -= 1.0;
     }
     const int row = std::clamp(static_cast<int>(resamplePhase * 1024.0), 0, 1023);
     const float* taps = resampleTable[row];
+    const float* newest = ring + ringWrite + 63;
     float y = 0.0f;
-    for (int k = 0; k < 32; ++k) y += taps[k] * ring[(ringWrite - 1 - k) & 63];
+    for (int k = 0; k < 32; ++k) y += taps[k] * newest[-k];
     if (!std::isfinite(y)) y = 0.0f;
     return {y, y};
 }

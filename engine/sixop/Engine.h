@@ -101,12 +101,15 @@ private:
     Lfo lfo;
 
     float resampleTable[1024][32] = {};
-    float ring[64] = {};
+    // The last 64 internal samples, stored twice over (at i and i + 64) so that the 32 newest
+    // always lie in one contiguous run.
+    float ring[128] = {};
     std::int32_t ringWrite = 0;
     float block[64] = {};
     std::int32_t blockPos = 64;
     double hostRate = kInternalRate;
     double resamplePhase = 0.0;
+    double resampleStep = 1.0; // internal samples per host sample
 
     bool mono = false;
     bool portamento = false;

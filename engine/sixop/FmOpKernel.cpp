@@ -22,7 +22,7 @@ inline std::int32_t scaled(std::int32_t sine, std::int32_t gain)
 }
 
 template <bool Add>
-void modulated(std::int32_t* output, const std::int32_t* input, std::int32_t phase,
+void modulated(std::int32_t* __restrict output, const std::int32_t* __restrict input, std::int32_t phase,
                std::int32_t frequency, std::int32_t gain1, std::int32_t gain2)
 {
     const std::int32_t dgain = gainStep(gain1, gain2);
@@ -37,7 +37,7 @@ void modulated(std::int32_t* output, const std::int32_t* input, std::int32_t pha
 }
 
 template <bool Add>
-void pure(std::int32_t* output, std::int32_t phase, std::int32_t frequency, std::int32_t gain1,
+void pure(std::int32_t* __restrict output, std::int32_t phase, std::int32_t frequency, std::int32_t gain1,
           std::int32_t gain2)
 {
     const std::int32_t dgain = gainStep(gain1, gain2);
@@ -52,7 +52,7 @@ void pure(std::int32_t* output, std::int32_t phase, std::int32_t frequency, std:
 }
 
 template <bool Add>
-void feedback(std::int32_t* output, std::int32_t phase, std::int32_t frequency, std::int32_t gain1,
+void feedback(std::int32_t* __restrict output, std::int32_t phase, std::int32_t frequency, std::int32_t gain1,
               std::int32_t gain2, std::int32_t* feedbackBuffer, int feedbackShift)
 {
     const std::int32_t dgain = gainStep(gain1, gain2);
