@@ -41,7 +41,11 @@ TEST(VireoEngineRatios, SortedTableMatchesChipSettings) {
 
 TEST(VireoEngineConstruction, WritesNothingUntilPrepared) {
     auto engine = std::make_unique<VireoEngine>();
-    for (int a = 0; a < 256; ++a) EXPECT_EQ(engine->chip.reg(static_cast<std::uint8_t>(a)), 0) << a;
+    const opz::Chip untouched;
+    for (int a = 0; a < 256; ++a) {
+        const auto address = static_cast<std::uint8_t>(a);
+        EXPECT_EQ(engine->chip.reg(address), untouched.reg(address)) << a;
+    }
     EXPECT_EQ(engine->keyCodeCache[0], 0);
     engine->prepare(44100.0);
     EXPECT_EQ(engine->keyCodeCache[0], -1);
