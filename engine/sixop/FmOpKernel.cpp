@@ -21,29 +21,16 @@ inline std::int32_t scaled(std::int32_t sine, std::int32_t gain)
     return static_cast<std::int32_t>((std::int64_t{sine} * gain) >> 24);
 }
 
-template <bool Add>
-void modulated(std::int32_t* __restrict output, const std::int32_t* __restrict input, std::int32_t phase,
-               std::int32_t frequency, std::int32_t gain1, std::int32_t gain2)
+// One operator over a block; with Modulated the input is added to each sample's phase.
+template <bool Add, bool Modulated>
+void plain(std::int32_t* __restrict output, const std::int32_t* __restrict input, std::int32_t phase,
+           std::int32_t frequency, std::int32_t gain1, std::int32_t gain2)
 {
     const std::int32_t dgain = gainStep(gain1, gain2);
     std::int32_t g = wrapAdd(gain1, dgain);
     for (int k = 0; k < FmOpKernel::kBlock; ++k) {
-        const std::int32_t y = scaled(Sin::lookup(wrapAdd(phase, input[k])), g);
-        if constexpr (Add) output[k] = wrapAdd(output[k], y);
-        else output[k] = y;
-        phase = wrapAdd(phase, frequency);
-        g = wrapAdd(g, dgain);
-    }
-}
-
-template <bool Add>
-void pure(std::int32_t* __restrict output, std::int32_t phase, std::int32_t frequency, std::int32_t gain1,
-          std::int32_t gain2)
-{
-    const std::int32_t dgain = gainStep(gain1, gain2);
-    std::int32_t g = wrapAdd(gain1, dgain);
-    for (int k = 0; k < FmOpKernel::kBlock; ++k) {
-        const std::int32_t y = scaled(Sin::lookup(phase), g);
+        const std::int32_t q = Modulated ? wrapAdd(phase, input[k]) : phase;
+        const std::int32_t y = scaled(Sin::lookup(q), g);
         if constexpr (Add) output[k] = wrapAdd(output[k], y);
         else output[k] = y;
         phase = wrapAdd(phase, frequency);
@@ -78,15 +65,15 @@ void feedback(std::int32_t* __restrict output, std::int32_t phase, std::int32_t 
 void FmOpKernel::compute(std::int32_t* output, const std::int32_t* input, std::int32_t phase,
                          std::int32_t frequency, std::int32_t gain1, std::int32_t gain2, bool add)
 {
-    if (add) modulated<true>(output, input, phase, frequency, gain1, gain2);
-    else modulated<false>(output, input, phase, frequency, gain1, gain2);
+    if (add) plain<true, true>(output, input, phase, frequency, gain1, gain2);
+    else plain<false, true>(output, input, phase, frequency, gain1, gain2);
 }
 
 void FmOpKernel::compute_pure(std::int32_t* output, std::int32_t phase, std::int32_t frequency,
                               std::int32_t gain1, std::int32_t gain2, bool add)
 {
-    if (add) pure<true>(output, phase, frequency, gain1, gain2);
-    else pure<false>(output, phase, frequency, gain1, gain2);
+    if (add) plain<true, false>(output, nullptr, phase, frequency, gain1, gain2);
+    else plain<false, false>(output, nullptr, phase, frequency, gain1, gain2);
 }
 
 void FmOpKernel::compute_fb(std::int32_t* output, std::int32_t phase, std::int32_t frequency,

@@ -1,5 +1,6 @@
 // tx816::Engine: eight modules that all hear every event, mixed by level, pan and on switch,
 // detuned per module.
+#include "engine/sixop/SixopTestSupport.h"
 #include "rack/Engine.h"
 #include "rack/FactoryBanks.h"
 #include "sixop/Engine.h"
@@ -12,29 +13,7 @@
 
 namespace {
 
-// A plain sine voice (algorithm 32, OP1 only), so that one module's output is easy to follow.
-dx7::Patch sineVoice(int coarse = 1)
-{
-    dx7::Patch p;
-    for (int k = 0; k < 6; ++k) {
-        std::uint8_t* op = p.data.data() + 21 * k;
-        op[0] = op[1] = op[2] = 99;
-        op[3] = 60;
-        op[4] = op[5] = op[6] = 99;
-        op[8] = 39;
-        op[16] = k == 5 ? 99 : 0;
-        op[18] = static_cast<std::uint8_t>(coarse);
-        op[20] = 7;
-    }
-    for (int i = 126; i < 130; ++i) p.data[i] = 99;
-    for (int i = 130; i < 134; ++i) p.data[i] = 50;
-    p.data[134] = 31;
-    p.data[136] = 1;
-    p.data[137] = 35;
-    p.data[144] = 24;
-    p.setName("SINE");
-    return p;
-}
+using sixoptest::sineVoice;
 
 tx816::Rack rackOf(const dx7::Patch& voice)
 {
@@ -48,20 +27,13 @@ tx816::Rack rackOf(const dx7::Patch& voice)
     return rack;
 }
 
-double frequencyOf(const std::vector<float>& x, double rate)
+// A six-operator engine at the rack's rate playing the test voice, to compare one module with.
+std::unique_ptr<dx7::Engine> referenceEngine()
 {
-    double first = -1.0;
-    double last = -1.0;
-    int crossings = 0;
-    for (std::size_t i = 1; i < x.size(); ++i) {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-            if (first < 0.0) first = t;
-            else ++crossings;
-            last = t;
-        }
-    }
-    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
+    auto engine = std::make_unique<dx7::Engine>();
+    engine->prepare(48000.0);
+    engine->setPatch(sineVoice());
+    return engine;
 }
 
 class RackEngine : public ::testing::Test {
@@ -105,9 +77,7 @@ TEST_F(RackEngine, ModulesOffAreSilentButKeepRendering)
         ASSERT_EQ(frame[1], 0.0f);
     }
     // A module switched on later continues in step with a reference engine that ran all along.
-    auto reference = std::make_unique<dx7::Engine>();
-    reference->prepare(48000.0);
-    reference->setPatch(sineVoice());
+    auto reference = referenceEngine();
     reference->noteOn(1, 60, 100);
     for (int n = 0; n < 4800; ++n) reference->next();
     tx816::Rack r = rackOf(sineVoice());
@@ -130,9 +100,7 @@ TEST_F(RackEngine, LinearPanAttenuatesOnlyTheFarSide)
         r.layers[0].pan = c.pan;
         r.layers[0].level = c.level;
         rack->setRack(r);
-        auto reference = std::make_unique<dx7::Engine>();
-        reference->prepare(48000.0);
-        reference->setPatch(sineVoice());
+        auto reference = referenceEngine();
         rack->noteOn(1, 60, 100);
         reference->noteOn(1, 60, 100);
         for (int n = 0; n < 2400; ++n) {
@@ -149,9 +117,7 @@ TEST_F(RackEngine, EightModulesAddUpUnscaled)
     tx816::Rack r = rackOf(sineVoice());
     for (tx816::Layer& layer : r.layers) layer.on = true;
     rack->setRack(r);
-    auto reference = std::make_unique<dx7::Engine>();
-    reference->prepare(48000.0);
-    reference->setPatch(sineVoice());
+    auto reference = referenceEngine();
     rack->noteOn(1, 60, 100);
     reference->noteOn(1, 60, 100);
     for (int n = 0; n < 2400; ++n) {
@@ -173,8 +139,7 @@ TEST_F(RackEngine, DetuneIsLimitedToAHundredCents)
         for (int n = 0; n < 2400; ++n) rack->next();
         std::vector<float> x(48000);
         for (float& s : x) s = rack->next()[0];
-        const double f = frequencyOf(x, 48000.0);
-        EXPECT_NEAR(1200.0 * std::log2(f / 261.6256), c.cents, 3.0) << c.detune;
+        EXPECT_NEAR(sixoptest::cents(sixoptest::measureFrequency(x, 48000.0), 261.6256), c.cents, 3.0) << c.detune;
     }
 }
 
