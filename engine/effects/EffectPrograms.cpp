@@ -173,25 +173,28 @@ std::array<float, 2> Effects::reverbPrograms(float c)
     const int preDelay = program == 2 ? 83 : program == 3 ? 149 : 431;
     const float dn = diffuse(behind(preDelay));
 
-    // Written so that the compiler can run the eight lines side by side.
-    float outs[networkSize];
+    // The eight lines are worked on in local copies so that the compiler can run them side by side.
+    std::array<float, networkSize> outs, states = networkStates, gains = networkGains, feed;
+    std::array<int, networkSize> positions = networkPositions;
     for (int k = 0; k < networkSize; ++k)
-        outs[k] = networkLines[k][networkPositions[k]];
+        outs[k] = networkLines[k][positions[k]];
     for (int k = 0; k < networkSize; ++k) {
-        networkStates[k] += (outs[k] - networkStates[k]) * dampingFactor;
-        networkGains[k] += (networkGainTargets[k] - networkGains[k]) * glide;
+        states[k] += (outs[k] - states[k]) * dampingFactor;
+        gains[k] += (networkGainTargets[k] - gains[k]) * glide;
     }
     float sum = 0.0f;
     for (int k = 0; k < networkSize; ++k)
-        sum += networkStates[k];
+        sum += states[k];
     const float junction = sum * 0.25f;
-    float feed[networkSize];
     for (int k = 0; k < networkSize; ++k)
-        feed[k] = limited((junction - networkStates[k]) * networkGains[k] + diffusionSends[k] * dn);
-    for (int k = 0; k < networkSize; ++k) {
-        networkLines[k][networkPositions[k]] = feed[k];
-        networkPositions[k] = networkPositions[k] + 1 >= networkLengths[k] ? 0 : networkPositions[k] + 1;
-    }
+        feed[k] = limited((junction - states[k]) * gains[k] + diffusionSends[k] * dn);
+    for (int k = 0; k < networkSize; ++k)
+        networkLines[k][positions[k]] = feed[k];
+    for (int k = 0; k < networkSize; ++k)
+        positions[k] = positions[k] + 1 >= networkLengths[k] ? 0 : positions[k] + 1;
+    networkStates = states;
+    networkGains = gains;
+    networkPositions = positions;
 
     const float left = 0.38f * (outs[0] + outs[2] - outs[4] + outs[6])
                      + 0.16f * (behind(149) + 0.55f * behind(383) + 0.32f * behind(719));
