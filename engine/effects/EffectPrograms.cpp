@@ -218,21 +218,28 @@ void Effects::fillGateBlock()
     int shortest = gateBlockSize;
     for (const auto& delays : gateDelays)
         shortest = std::min(shortest, *std::min_element(delays.begin(), delays.end()));
-    const int length = shortest;
+    const int length = shortest - shortest % gateGroup; // at least one group: every tap is 100 or more
     const int w = writePosition;
     for (int side = 0; side < 2; ++side) {
-        float sums[gateBlockSize] = {};
-        for (int k = 0; k < gateTaps; ++k) {
-            const float gain = gateGains[side][k];
-            const int start = (w - gateDelays[side][k]) & lineMask;
-            const int unwrapped = std::min(length, lineSize - start);
-            const float* run = lineLeft.data() + start;
-            for (int j = 0; j < unwrapped; ++j)
-                sums[j] += run[j] * gain;
-            for (int j = unwrapped; j < length; ++j)
-                sums[j] += lineLeft[j - unwrapped] * gain;
+        const auto& delays = gateDelays[side];
+        const auto& gains = gateGains[side];
+        // A group of outputs at a time, so that their sums stay in registers across the taps.
+        for (int first = 0; first < length; first += gateGroup) {
+            float sums[gateGroup] = {};
+            for (int k = 0; k < gateTaps; ++k) {
+                const float gain = gains[k];
+                const int start = (w + first - delays[k]) & lineMask;
+                if (start <= lineSize - gateGroup) {
+                    const float* run = lineLeft.data() + start;
+                    for (int j = 0; j < gateGroup; ++j)
+                        sums[j] += run[j] * gain;
+                } else {
+                    for (int j = 0; j < gateGroup; ++j)
+                        sums[j] += lineLeft[(start + j) & lineMask] * gain;
+                }
+            }
+            std::copy(sums, sums + gateGroup, gateBlock[side].begin() + first);
         }
-        std::copy(sums, sums + length, gateBlock[side].begin());
     }
     gateBlockNext = 0;
     gateBlockLength = length;

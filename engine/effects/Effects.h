@@ -117,6 +117,7 @@ private:
     // depend only on samples already in the line: they are summed a block ahead, tap by tap over
     // contiguous runs of the line (each output still adds its taps in order 0..95).
     static constexpr int gateBlockSize = 64;
+    static constexpr int gateGroup = 32;
     std::array<std::array<float, gateBlockSize>, 2> gateBlock{};
     int gateBlockNext = 0;
     int gateBlockLength = 0;
