@@ -39,11 +39,21 @@ float clip(float y)
     return std::min(y, 0.42f) * 0.72f;
 }
 
-// Non-finite values become 0, the rest is limited to -4..4 (written branch-free).
+// Non-finite values become 0, the rest is limited to -4..4.
 float limited(float v)
 {
     const float clamped = std::min(std::max(v, -4.0f), 4.0f);
     return std::abs(v) <= std::numeric_limits<float>::max() ? clamped : 0.0f;
+}
+
+// Reads a program line d samples (fractional, limited to the line) behind the write position.
+float readBehind(const std::array<float, Effects::lineSize>& line, int w, float d)
+{
+    d = std::clamp(d, 1.0f, 16382.0f);
+    const int n = static_cast<int>(d);
+    const float f = d - static_cast<float>(n);
+    const float near = line[(w - n) & Effects::lineMask];
+    return near + (line[(w - n - 1) & Effects::lineMask] - near) * f;
 }
 
 bool isDelayProgram(int program)
@@ -88,20 +98,12 @@ void Effects::configure()
 
 float Effects::tap(float d) const
 {
-    d = std::clamp(d, 1.0f, 16382.0f);
-    const int n = static_cast<int>(d);
-    const float f = d - static_cast<float>(n);
-    const float near = lineLeft[(writePosition - n) & lineMask];
-    return near + (lineLeft[(writePosition - n - 1) & lineMask] - near) * f;
+    return readBehind(lineLeft, writePosition, d);
 }
 
 float Effects::tapRight(float d) const
 {
-    d = std::clamp(d, 1.0f, 16382.0f);
-    const int n = static_cast<int>(d);
-    const float f = d - static_cast<float>(n);
-    const float near = lineRight[(writePosition - n) & lineMask];
-    return near + (lineRight[(writePosition - n - 1) & lineMask] - near) * f;
+    return readBehind(lineRight, writePosition, d);
 }
 
 float Effects::diffuse(float x)
