@@ -1,6 +1,7 @@
 // Cost of the four-operator engine's output: one second of audio at 48 kHz with eight voices
-// sounding (every operator active, feedback and LFO pitch modulation on). The counter
-// "realtime_factor" is seconds of audio rendered per second of work.
+// sounding, every operator active with feedback; argument 1 adds LFO pitch modulation (the chip
+// then works out every operator's frequency each frame). The counter "realtime_factor" is
+// seconds of audio rendered per second of work.
 #include "fourop/VireoEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -17,8 +18,10 @@ void BM_VireoEngineEightVoices(benchmark::State& state) {
     patch.init();
     patch.data[52] = 0; // algorithm: a chain of four operators
     patch.data[53] = 6; // feedback
-    patch.data[56] = 40; // LFO pitch depth
-    patch.data[60] = 3;  // pitch sensitivity
+    if (state.range(0) != 0) {
+        patch.data[56] = 40; // LFO pitch depth
+        patch.data[60] = 3;  // pitch sensitivity
+    }
     for (int k = 0; k < 4; ++k) patch.data[13 * k + 10] = k == 3 ? 99 : 70;
     engine->setPatch(0, patch);
     for (int n = 0; n < 8; ++n) engine->noteOn(1, 48 + 3 * n, 100);
@@ -36,6 +39,6 @@ void BM_VireoEngineEightVoices(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_VireoEngineEightVoices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VireoEngineEightVoices)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

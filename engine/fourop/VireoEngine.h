@@ -87,7 +87,8 @@ public:
     // Number of voices whose key is down or held by the pedal.
     int heldVoices() const;
 
-    // The chip is held by value; tests reach it to observe register writes.
+    // The engine's state is open: the processor sets `lfoHzMode` (and could set `multiPart`),
+    // and tests read voices and registers. The chip is held by value.
     opz::Chip chip;
     std::array<Patch, numVoices> patchSlots;
     std::array<Voice, numVoices> voices{};
@@ -131,8 +132,10 @@ private:
     // programSlot (voice, false, false) for every voice with a note on patch slot `slot`.
     void reprogramSlotVoices(int slot);
     void clearMonoKeys();
-    // No key left: voice 0 keys off and fades with its note.
-    void stopMonoVoice();
+    // After the sounding key went up or the pedal was released: the newest key still held or
+    // kept by the pedal sounds (a legato step when it is another key); with none left, voice 0
+    // keys off and fades with its note.
+    void followNewestMonoKey();
     void buildSincTable();
 };
 

@@ -70,23 +70,23 @@ void VireoEngine::monoNoteOff(int channel, int note) {
     k.sustained = sustain[0];
     if (!sustain[0]) k.note = -1;
     if (entry != monoKey) return;
+    followNewestMonoKey();
+}
 
+void VireoEngine::followNewestMonoKey() {
     const int newest = newestMonoKey();
     if (newest < 0) {
-        stopMonoVoice();
-    } else if (newest == entry) {
-        voices[0].gate = false;
-        voices[0].sustained = true;
+        release(0);
+        monoKey = -1;
+        glideSamples = 0;
+        retriggerPending = false;
+    } else if (newest == monoKey) {
+        // Still the sounding key: only whether the key or the pedal keeps it may have changed.
+        voices[0].gate = monoKeys[newest].held;
+        voices[0].sustained = monoKeys[newest].sustained;
     } else {
         selectMonoKey(newest, true);
     }
-}
-
-void VireoEngine::stopMonoVoice() {
-    release(0);
-    monoKey = -1;
-    glideSamples = 0;
-    retriggerPending = false;
 }
 
 int VireoEngine::newestMonoKey() const {
@@ -107,15 +107,7 @@ void VireoEngine::monoSustainRelease() {
             k.sustained = false;
         }
     }
-    const int newest = newestMonoKey();
-    if (newest < 0) {
-        stopMonoVoice();
-    } else if (newest == monoKey) {
-        voices[0].gate = true;
-        voices[0].sustained = false;
-    } else {
-        selectMonoKey(newest, true);
-    }
+    followNewestMonoKey();
 }
 
 } // namespace vr

@@ -28,7 +28,7 @@ int VireoEngine::heldVoices() const {
 void VireoEngine::noteOn(int channel, int note, int velocity) {
     if (!validChannel(channel) || note < 0 || note > 127) return;
     if (multiPart && channel > 8) return;
-    if (velocity <= 0) {
+    if (velocity == 0) {
         noteOff(channel, note);
         return;
     }

@@ -1,50 +1,38 @@
 #include "rack/FactoryBanks.h"
 
-#include <string>
+#include "fourop/FactoryData.h"
+#include "rack/FactoryData.h"
+#include "rack/RackFile.h"
+#include "sixop/FactoryData.h"
+#include "sixop/Sysex.h"
+
+#include <span>
+#include <utility>
 
 namespace tx816 {
 
 namespace {
 
-constexpr std::array<const char*, 32> rackNames{
-    "AC.PNO 1.1", "STRGS  2.1", "P.ORG  3.1", "VOICE  4.1", "TRMPT  5.1", "E.PNO  6.1", "CELLO  7.1", "E.ORG  8.1",
-    "E.HORN 9.1", "PCSYN 10.1", "FMPNO 11.1", "TRIGL 12.1", "E.PNO 13.1", "E.PNO 14.1", "STGSM 15.1", "PLUK  16.1",
-    "A.PNO 17.1", "B.TBS 18.1", "DINGL 19.1", "P.SYN 20.1", "STRGS 21.1", "TRBNE 22.1", "CELLO 23.1", "AFMAL 24.1",
-    "P.ICE 25.1", "FLCLD 26.1", "GL.WC.27.1", "HARPS 28.1", "CLAV. 29.1", "VIBES 30.1", "DB.HP.31.1", "BLTRE 32.1"};
+// Copies of the embedded arrays as archive files, one helper per array size.
+BankFile file4104(std::string path, const std::uint8_t (&bytes)[4104]) {
+    return {std::move(path), std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes))};
+}
 
-// Placeholder module voice until the embedded banks are in place: one sine carrier.
-dx7::Patch placeholderVoice(int rack, int module) {
-    dx7::Patch p;
-    for (int k = 0; k < 6; ++k) {
-        auto* op = &p.data[static_cast<std::size_t>(21 * k)];
-        for (int i = 0; i < 7; ++i) op[i] = 99;
-        op[8] = 39;
-        op[18] = 1;
-        op[20] = 7;
-        op[16] = k == 5 ? 99 : 0;
-    }
-    for (int i = 126; i < 130; ++i) p.data[static_cast<std::size_t>(i)] = 99;
-    for (int i = 130; i < 134; ++i) p.data[static_cast<std::size_t>(i)] = 50;
-    p.data[137] = 35;
-    p.data[144] = 24;
-    if (module == 0) {
-        p.setName(rackNames[static_cast<std::size_t>(rack)]);
-    } else {
-        std::string suffix = std::to_string(rack + 1) + "." + std::to_string(module + 1);
-        std::string prefix = rack == 0 && module == 2 ? "PNO.B" : "LAYER";
-        prefix.resize(10 - suffix.size(), ' ');
-        p.setName(prefix + suffix);
-    }
-    return p;
+BankFile file21404(std::string path, const std::uint8_t (&bytes)[21404]) {
+    return {std::move(path), std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes))};
+}
+
+BankFile file5239(std::string path, const std::uint8_t (&bytes)[5239]) {
+    return {std::move(path), std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes))};
 }
 
 } // namespace
 
 const std::array<std::vector<dx7::Patch>, 8>& factoryBanks() {
     static const std::array<std::vector<dx7::Patch>, 8> banks = [] {
+        const std::array<std::span<const std::uint8_t>, 8> data{bank0, bank1, bank2, bank3, bank4, bank5, bank6, bank7};
         std::array<std::vector<dx7::Patch>, 8> lists;
-        for (int m = 0; m < 8; ++m)
-            for (int k = 0; k < 32; ++k) lists[static_cast<std::size_t>(m)].push_back(placeholderVoice(k, m));
+        for (std::size_t m = 0; m < 8; ++m) lists[m] = std::move(dx7::importSysex(data[m]).patches);
         return lists;
     }();
     return banks;
@@ -67,7 +55,38 @@ const std::vector<Rack>& factoryRacks() {
 }
 
 const std::vector<BankFile>& allFactoryBankFiles() {
-    static const std::vector<BankFile> files;
+    static const std::vector<BankFile> files = [] {
+        std::vector<BankFile> list;
+        list.push_back({"Vireo/Factory-100.syx", std::vector<std::uint8_t>(std::begin(vr::factoryData), std::end(vr::factoryData))});
+        list.push_back(file4104("DX7/ROM1A.syx", dx7::factoryData));
+        list.push_back(file21404("DX7S/Internal-1-32.syx", dx7::extendedBank0));
+        list.push_back(file21404("DX7S/Internal-33-64.syx", dx7::extendedBank1));
+        list.push_back(file5239("DX7S/Cartridge-1-32.syx", dx7::extendedBank2));
+        list.push_back(file5239("DX7S/Cartridge-33-64.syx", dx7::extendedBank3));
+        list.push_back(file21404("DX7II/Bank-1-1-32.syx", dx7::extendedBank4));
+        list.push_back(file21404("DX7II/Bank-1-33-64.syx", dx7::extendedBank5));
+        list.push_back(file21404("DX7II/Bank-2-1-32.syx", dx7::extendedBank6));
+        list.push_back(file21404("DX7II/Bank-2-33-64.syx", dx7::extendedBank7));
+        const std::uint8_t(*modules[8])[4104] = {&bank0, &bank1, &bank2, &bank3, &bank4, &bank5, &bank6, &bank7};
+        for (int m = 0; m < 8; ++m) list.push_back(file4104("TX816/Module-" + std::to_string(m + 1) + ".syx", *modules[m]));
+        const auto four = [&list](const std::string& folder, std::initializer_list<const std::uint8_t(*)[4104]> banks) {
+            char letter = 'A';
+            for (const auto* bank : banks) list.push_back(file4104(folder + "/Factory-" + letter++ + ".syx", *bank));
+        };
+        four("DX11", {&vr::dx11Bank0, &vr::dx11Bank1, &vr::dx11Bank2, &vr::dx11Bank3});
+        four("TX81Z", {&vr::tx81zBank0, &vr::tx81zBank1, &vr::tx81zBank2, &vr::tx81zBank3});
+        four("V50", {&vr::v50Bank0, &vr::v50Bank1, &vr::v50Bank2, &vr::v50Bank3});
+        list.push_back({"Korg707/Factory-100.syx", std::vector<std::uint8_t>(std::begin(vr::korg707Data), std::end(vr::korg707Data))});
+        list.push_back({"KorgDS8/Factory-100.syx", std::vector<std::uint8_t>(std::begin(vr::korgDS8Data), std::end(vr::korgDS8Data))});
+        four("DX21", {&vr::dx21Bank0, &vr::dx21Bank1, &vr::dx21Bank2, &vr::dx21Bank3});
+        const std::initializer_list<const std::uint8_t(*)[4104]> dx100{&vr::dx100Bank0, &vr::dx100Bank1, &vr::dx100Bank2,
+                                                                        &vr::dx100Bank3, &vr::dx100Bank4, &vr::dx100Bank5,
+                                                                        &vr::dx100Bank6, &vr::dx100Bank7};
+        four("DX27", dx100);
+        four("DX100", dx100);
+        list.push_back({"TX816/Factory-32.tx816", exportRacks(factoryRacks())});
+        return list;
+    }();
     return files;
 }
 

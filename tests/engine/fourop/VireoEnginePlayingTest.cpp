@@ -68,6 +68,8 @@ TEST_F(VireoEngineTest, VelocityLimitsAndVelocityZeroReleases) {
     EXPECT_FALSE(engine->voices[0].gate);
     EXPECT_EQ(keyEvents(0), std::vector<bool>{false});
     EXPECT_EQ(engine->voices[1].note, -1);
+    engine->noteOn(1, 62, -5); // not a note off: limited to the softest note
+    EXPECT_EQ(engine->voices[1].velocity, 1);
 }
 
 TEST_F(VireoEngineTest, SustainPedalHoldsAndReleases) {
