@@ -60,7 +60,52 @@ void feedback(std::int32_t* __restrict output, std::int32_t phase, std::int32_t 
     feedbackBuffer[1] = y1;
 }
 
+template <bool Add, bool Add2>
+void feedbackThen(std::int32_t* output, std::int32_t phase, std::int32_t frequency, std::int32_t gain1,
+                  std::int32_t gain2, std::int32_t* feedbackBuffer, int feedbackShift, std::int32_t* output2,
+                  std::int32_t phase2, std::int32_t frequency2, std::int32_t gain1b, std::int32_t gain2b)
+{
+    const std::int32_t dgain = gainStep(gain1, gain2);
+    std::int32_t g = wrapAdd(gain1, dgain);
+    const std::int32_t dgain2 = gainStep(gain1b, gain2b);
+    std::int32_t g2 = wrapAdd(gain1b, dgain2);
+    std::int32_t y0 = feedbackBuffer[0];
+    std::int32_t y1 = feedbackBuffer[1];
+    for (int k = 0; k < FmOpKernel::kBlock; ++k) {
+        const std::int32_t m = wrapAdd(y0, y1) >> (feedbackShift + 1);
+        const std::int32_t y = scaled(Sin::lookup(wrapAdd(phase, m)), g);
+        const std::int32_t modulation = Add ? wrapAdd(output[k], y) : y;
+        output[k] = modulation;
+        y0 = y1;
+        y1 = y;
+        phase = wrapAdd(phase, frequency);
+        g = wrapAdd(g, dgain);
+
+        const std::int32_t carried = scaled(Sin::lookup(wrapAdd(phase2, modulation)), g2);
+        if constexpr (Add2) output2[k] = wrapAdd(output2[k], carried);
+        else output2[k] = carried;
+        phase2 = wrapAdd(phase2, frequency2);
+        g2 = wrapAdd(g2, dgain2);
+    }
+    feedbackBuffer[0] = y0;
+    feedbackBuffer[1] = y1;
+}
+
 } // namespace
+
+void FmOpKernel::compute_fb_then(std::int32_t* output, std::int32_t phase, std::int32_t frequency,
+                                 std::int32_t gain1, std::int32_t gain2, std::int32_t* feedbackBuffer,
+                                 int feedbackShift, bool add, std::int32_t* output2, std::int32_t phase2,
+                                 std::int32_t frequency2, std::int32_t gain1b, std::int32_t gain2b, bool add2)
+{
+    if (add) {
+        if (add2) feedbackThen<true, true>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2, gain1b, gain2b);
+        else feedbackThen<true, false>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2, gain1b, gain2b);
+    } else {
+        if (add2) feedbackThen<false, true>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2, gain1b, gain2b);
+        else feedbackThen<false, false>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2, gain1b, gain2b);
+    }
+}
 
 void FmOpKernel::compute(std::int32_t* output, const std::int32_t* input, std::int32_t phase,
                          std::int32_t frequency, std::int32_t gain1, std::int32_t gain2, bool add)
