@@ -38,32 +38,14 @@ void plain(std::int32_t* __restrict output, const std::int32_t* __restrict input
     }
 }
 
-template <bool Add>
-void feedback(std::int32_t* __restrict output, std::int32_t phase, std::int32_t frequency, std::int32_t gain1,
-              std::int32_t gain2, std::int32_t* feedbackBuffer, int feedbackShift)
-{
-    const std::int32_t dgain = gainStep(gain1, gain2);
-    std::int32_t g = wrapAdd(gain1, dgain);
-    std::int32_t y0 = feedbackBuffer[0];
-    std::int32_t y1 = feedbackBuffer[1];
-    for (int k = 0; k < FmOpKernel::kBlock; ++k) {
-        const std::int32_t m = wrapAdd(y0, y1) >> (feedbackShift + 1);
-        const std::int32_t y = scaled(Sin::lookup(wrapAdd(phase, m)), g);
-        if constexpr (Add) output[k] = wrapAdd(output[k], y);
-        else output[k] = y;
-        y0 = y1;
-        y1 = y;
-        phase = wrapAdd(phase, frequency);
-        g = wrapAdd(g, dgain);
-    }
-    feedbackBuffer[0] = y0;
-    feedbackBuffer[1] = y1;
-}
+// What follows a feedback operator in the same pass: nothing, or the operator reading its
+// output, overwriting or adding to its own destination.
+enum class Next { None, Write, Add };
 
-template <bool Add, bool Add2>
-void feedbackThen(std::int32_t* output, std::int32_t phase, std::int32_t frequency, std::int32_t gain1,
-                  std::int32_t gain2, std::int32_t* feedbackBuffer, int feedbackShift, std::int32_t* output2,
-                  std::int32_t phase2, std::int32_t frequency2, std::int32_t gain1b, std::int32_t gain2b)
+template <bool Add, Next Then>
+void feedback(std::int32_t* output, std::int32_t phase, std::int32_t frequency, std::int32_t gain1,
+              std::int32_t gain2, std::int32_t* feedbackBuffer, int feedbackShift, std::int32_t* output2 = nullptr,
+              std::int32_t phase2 = 0, std::int32_t frequency2 = 0, std::int32_t gain1b = 0, std::int32_t gain2b = 0)
 {
     const std::int32_t dgain = gainStep(gain1, gain2);
     std::int32_t g = wrapAdd(gain1, dgain);
@@ -74,18 +56,20 @@ void feedbackThen(std::int32_t* output, std::int32_t phase, std::int32_t frequen
     for (int k = 0; k < FmOpKernel::kBlock; ++k) {
         const std::int32_t m = wrapAdd(y0, y1) >> (feedbackShift + 1);
         const std::int32_t y = scaled(Sin::lookup(wrapAdd(phase, m)), g);
-        const std::int32_t modulation = Add ? wrapAdd(output[k], y) : y;
-        output[k] = modulation;
+        const std::int32_t written = Add ? wrapAdd(output[k], y) : y;
+        output[k] = written;
         y0 = y1;
         y1 = y;
         phase = wrapAdd(phase, frequency);
         g = wrapAdd(g, dgain);
 
-        const std::int32_t carried = scaled(Sin::lookup(wrapAdd(phase2, modulation)), g2);
-        if constexpr (Add2) output2[k] = wrapAdd(output2[k], carried);
-        else output2[k] = carried;
-        phase2 = wrapAdd(phase2, frequency2);
-        g2 = wrapAdd(g2, dgain2);
+        if constexpr (Then != Next::None) {
+            const std::int32_t carried = scaled(Sin::lookup(wrapAdd(phase2, written)), g2);
+            if constexpr (Then == Next::Add) output2[k] = wrapAdd(output2[k], carried);
+            else output2[k] = carried;
+            phase2 = wrapAdd(phase2, frequency2);
+            g2 = wrapAdd(g2, dgain2);
+        }
     }
     feedbackBuffer[0] = y0;
     feedbackBuffer[1] = y1;
@@ -98,13 +82,14 @@ void FmOpKernel::compute_fb_then(std::int32_t* output, std::int32_t phase, std::
                                  int feedbackShift, bool add, std::int32_t* output2, std::int32_t phase2,
                                  std::int32_t frequency2, std::int32_t gain1b, std::int32_t gain2b, bool add2)
 {
-    if (add) {
-        if (add2) feedbackThen<true, true>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2, gain1b, gain2b);
-        else feedbackThen<true, false>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2, gain1b, gain2b);
-    } else {
-        if (add2) feedbackThen<false, true>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2, gain1b, gain2b);
-        else feedbackThen<false, false>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2, gain1b, gain2b);
-    }
+    const auto run = [&](auto render) {
+        render(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2,
+               gain1b, gain2b);
+    };
+    if (add && add2) run(feedback<true, Next::Add>);
+    else if (add) run(feedback<true, Next::Write>);
+    else if (add2) run(feedback<false, Next::Add>);
+    else run(feedback<false, Next::Write>);
 }
 
 void FmOpKernel::compute(std::int32_t* output, const std::int32_t* input, std::int32_t phase,
@@ -125,6 +110,6 @@ void FmOpKernel::compute_fb(std::int32_t* output, std::int32_t phase, std::int32
                             std::int32_t gain1, std::int32_t gain2, std::int32_t* feedbackBuffer,
                             int feedbackShift, bool add)
 {
-    if (add) feedback<true>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift);
-    else feedback<false>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift);
+    if (add) feedback<true, Next::None>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift);
+    else feedback<false, Next::None>(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift);
 }
