@@ -54,7 +54,8 @@ TEST(HostTest, InstanceShowsParametersAndMidiInput)
     EXPECT_FALSE(plugin->producesMidi());
     EXPECT_EQ(plugin->getTotalNumInputChannels(), 0);
     EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
-    EXPECT_EQ(plugin->getNumPrograms(), 1);
+    // A single program is not offered to the host as a program list.
+    EXPECT_EQ(plugin->getNumPrograms(), 0);
 
     // The host sees the 3157 parameters and the bypass the framework adds.
     const auto& params = plugin->getParameters();
