@@ -1,25 +1,470 @@
-// Placeholder body of the OPZ emulator: records register writes and outputs silence.
+// The OPZ emulator: register map with the hidden stores, key events, phase and envelope
+// generators, waveforms, algorithms, LFOs and the output stage.
 #include "chip/Chip.h"
 
+#include "chip/ChipTables.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
 namespace opz {
+
+namespace {
+
+constexpr int kFrameRate = 50000;       // output frames per second at the engine's 3.2 MHz clock
+constexpr int kRefreshInterval = 4097;  // frames between forced recomputations of the settings
+constexpr int kSilent = 896;            // operators above this attenuation output exactly 0
+constexpr int kReverbEntry = 192;       // release attenuation where the reverb stage takes over
+constexpr std::uint16_t kNegative = 0x8000;
+
+// Waveforms 0..7, 1024 entries each: log-domain magnitude with the sign in bit 15.
+constexpr std::array<std::uint16_t, 8 * 1024> makeWaves() {
+    std::array<std::uint16_t, 8 * 1024> w{};
+    auto sine = [](int i) -> std::uint16_t {
+        int q = i & 511;
+        int j = (q & 256) ? 511 - q : q;
+        return static_cast<std::uint16_t>(tables::logSine[j] | ((i & 512) ? kNegative : 0));
+    };
+    auto doubled = [&](int i) -> std::uint16_t {
+        std::uint16_t v = sine(i);
+        int mag = std::min(2 * (v & 0x7FFF), static_cast<int>(tables::logSine[0]));
+        return static_cast<std::uint16_t>(mag | (v & kNegative));
+    };
+    const std::uint16_t zero = sine(0);
+    for (int i = 0; i < 1024; ++i) {
+        bool first = i < 512;
+        w[0 * 1024 + i] = sine(i);
+        w[1 * 1024 + i] = doubled(i);
+        w[2 * 1024 + i] = first ? sine(i) : zero;
+        w[3 * 1024 + i] = first ? doubled(i) : zero;
+        w[4 * 1024 + i] = first ? sine(2 * i) : zero;
+        w[5 * 1024 + i] = first ? doubled(2 * i) : zero;
+        w[6 * 1024 + i] = first ? sine((2 * i) & 511) : zero;
+        w[7 * 1024 + i] = first ? doubled((2 * i) & 511) : zero;
+    }
+    return w;
+}
+constexpr auto kWaves = makeWaves();
+
+// Log-domain value x (magnitude + 4 x attenuation) to linear, 0 from 3328 on.
+constexpr int kLinearSize = 3329;
+constexpr std::array<std::int16_t, kLinearSize> makeLinear() {
+    std::array<std::int16_t, kLinearSize> t{};
+    for (int x = 0; x < kLinearSize - 1; ++x)
+        t[x] = static_cast<std::int16_t>((4 * tables::power[255 - (x & 255)]) >> (x >> 8));
+    t[kLinearSize - 1] = 0;
+    return t;
+}
+constexpr auto kLinear = makeLinear();
+
+// Envelope increment per effective rate 0..63 and step index 0..7.
+constexpr std::array<std::array<std::uint8_t, 8>, 64> makeIncrements() {
+    std::array<std::array<std::uint8_t, 8>, 64> t{};
+    constexpr std::array<std::uint8_t, 8> a{0, 1, 0, 1, 0, 1, 0, 1};
+    constexpr std::array<std::uint8_t, 8> b{0, 1, 0, 1, 1, 1, 0, 1};
+    constexpr std::array<std::uint8_t, 8> c{0, 1, 1, 1, 0, 1, 1, 1};
+    constexpr std::array<std::uint8_t, 8> d{0, 1, 1, 1, 1, 1, 1, 1};
+    for (int r = 2; r < 48; ++r) {
+        if (r < 6) t[r] = a;
+        else if (r < 8) t[r] = c;
+        else t[r] = std::array{a, b, c, d}[r & 3];
+    }
+    // From rate 48 on, each group of four doubles the previous one's increments.
+    constexpr std::array<std::array<std::uint8_t, 8>, 4> top{{
+        {1, 1, 1, 1, 1, 1, 1, 1},
+        {1, 1, 1, 2, 1, 1, 1, 2},
+        {1, 2, 1, 2, 1, 2, 1, 2},
+        {1, 2, 2, 2, 1, 2, 2, 2},
+    }};
+    for (int r = 48; r < 60; ++r)
+        for (int i = 0; i < 8; ++i) t[r][i] = static_cast<std::uint8_t>(top[r & 3][i] << ((r - 48) >> 2));
+    for (int r = 60; r < 64; ++r) t[r].fill(8);
+    return t;
+}
+constexpr auto kIncrements = makeIncrements();
+
+// DT1 step offsets per 5-bit key code, for DT1 & 3 = 1, 2, 3.
+constexpr std::uint8_t kDetune[32][3] = {
+    {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {1, 2, 2}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3},
+    {1, 2, 4}, {1, 3, 4}, {1, 3, 4}, {1, 3, 5}, {2, 4, 5}, {2, 4, 6}, {2, 4, 6}, {2, 5, 7},
+    {2, 5, 8}, {3, 6, 8}, {3, 6, 9}, {3, 7, 10}, {4, 8, 11}, {4, 8, 12}, {4, 9, 13}, {5, 10, 14},
+    {5, 11, 16}, {6, 12, 17}, {6, 13, 19}, {7, 14, 20}, {8, 16, 22}, {8, 16, 22}, {8, 16, 22}, {8, 16, 22},
+};
+
+// DT2 offsets of the semitone index in 1/64 semitones.
+constexpr std::int16_t kCoarseDetune[4] = {0, 384, 500, 608};
+
+// Modulation sources of O2, O3 and O4 per algorithm (bit 0 = O1, bit 1 = O2, bit 2 = O3), and the
+// carriers (bit 0 = O1 .. bit 3 = O4).
+struct Routing {
+    std::uint8_t o2, o3, o4, carriers;
+};
+constexpr Routing kRouting[8] = {
+    {1, 2, 4, 8}, {0, 3, 4, 8}, {0, 2, 5, 8}, {1, 0, 6, 8},
+    {1, 0, 4, 10}, {1, 1, 1, 14}, {1, 0, 0, 14}, {0, 0, 0, 15},
+};
+
+// Register group of each operator in computation order O1, O2, O3, O4.
+constexpr int kGroupOf[4] = {0, 2, 1, 3};
+
+constexpr std::int32_t clamp16(std::int32_t v) { return std::clamp(v, -32768, 32767); }
+
+// The DAC's floating-point format: 9 significant bits, two's complement truncation.
+constexpr std::int32_t toDac(std::int32_t v) {
+    if (v > 32767) return 32767;
+    if (v < -32768) return -32768;
+    auto magnitude = static_cast<std::uint32_t>(v >= 0 ? v : -v - 1);
+    int bits = std::bit_width(magnitude);
+    if (bits > 9) v &= ~((1 << (bits - 9)) - 1);
+    return v;
+}
+
+// Output of one operator at its phase plus a modulation, with an extra attenuation from the LFOs.
+template <class Op>
+inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation, std::int32_t amOffset) {
+    if (op.attenuation > kSilent) return 0;
+    std::int32_t e = (op.attenuation >> op.egShift) + (op.amEnabled ? amOffset : 0) + op.totalLevel;
+    e = std::min(e, 1023);
+    std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
+    std::uint16_t w = kWaves[op.wave + index];
+    int x = std::min((w & 0x7FFF) + 4 * e, kLinearSize - 1);
+    std::int32_t v = kLinear[x];
+    return (w & kNegative) ? -v : v;
+}
+
+} // namespace
 
 Chip::Chip() { reset(); }
 
 void Chip::reset() {
-    for (auto& r : regs_) r = 0;
+    std::fill(std::begin(regs_), std::end(regs_), 0);
+    std::fill(std::begin(live_), std::end(live_), 0);
+    for (int c = 0; c < 8; ++c) regs_[0x30 + c] = live_[0x30 + c] = 0x01;
+    std::fill(std::begin(alt40_), std::end(alt40_), 0);
+    std::fill(std::begin(altC0_), std::end(altC0_), 0);
+    std::fill(std::begin(storeE_), std::end(storeE_), 0);
+    std::fill(std::begin(storeC_), std::end(storeC_), 0);
+    std::fill(std::begin(armed_), std::end(armed_), false);
+    for (auto& pair : channelLfo_) pair[0] = pair[1] = 0;
+    for (auto& op : ops_) op = Operator{};
+    for (auto& ch : channels_) ch = Channel{};
+    for (auto& lfo : lfos_) {
+        // The counters and the noise latch run on across a reset.
+        Lfo kept{};
+        kept.counter = lfo.counter;
+        kept.position = lfo.position;
+        kept.noise = lfo.noise;
+        lfo = kept;
+    }
     address_ = 0;
+    keysPending_ = false;
+    dirty_ = true;
 }
 
 void Chip::write_address(std::uint8_t address) { address_ = address; }
 
 void Chip::write_data(std::uint8_t data) {
-    regs_[address_] = data;
-    if (observer_) observer_(observerContext_, address_, data);
+    const std::uint8_t a = address_;
+    regs_[a] = data;
+    dirty_ = true;
+    if (a < 0x20) {
+        switch (a) {
+        case 0x08:
+            live_[a] = data;
+            reloadStores(data & 7);
+            break;
+        case 0x16: lfos_[1].rate = data; break;
+        case 0x18: lfos_[0].rate = data; break;
+        case 0x17:
+        case 0x19: {
+            Lfo& lfo = lfos_[a == 0x19 ? 0 : 1];
+            if (data & 0x80) lfo.pmDepth = data & 0x7F;
+            else lfo.amDepth = data & 0x7F;
+            break;
+        }
+        case 0x1B:
+            live_[a] = data;
+            lfos_[0].waveform = data & 3;
+            lfos_[1].waveform = (data >> 2) & 3;
+            break;
+        default: live_[a] = data; break;
+        }
+    } else if (a < 0x28) {
+        live_[a] = data;
+        const int c = a & 7;
+        if ((live_[0x08] & 7) == c) {
+            channels_[c].keyRequest = (data & 0x40) != 0;
+            keysPending_ = true;
+            if (data & 0x40) restartSyncedLfos();
+        }
+    } else if (a >= 0x38 && a < 0x40) {
+        channelLfo_[a & 7][(data & 0x80) ? 1 : 0] = data & 0x7F;
+    } else if (a >= 0x40 && a < 0x60 && (data & 0x80)) {
+        alt40_[a & 31] = data;
+        armed_[a & 31] = true;
+    } else if (a >= 0xC0 && a < 0xE0 && (data & 0x20)) {
+        altC0_[a & 31] = data;
+        if (armed_[a & 31]) storeC_[a & 31] = data;
+    } else {
+        live_[a] = data;
+        if (a >= 0xE0 && armed_[a & 31]) {
+            storeE_[a & 31] = data;
+            armed_[a & 31] = false;
+        }
+    }
+    if (observer_) observer_(observerContext_, a, data);
+}
+
+void Chip::reloadStores(int channel) {
+    for (int g = 0; g < 4; ++g) {
+        const int s = channel + 8 * g;
+        live_[0xE0 + s] = storeE_[s];
+        altC0_[s] = storeC_[s];
+    }
+}
+
+void Chip::restartSyncedLfos() {
+    const std::uint8_t sync = live_[0x1B];
+    if (sync & 0x10) lfos_[0].counter = 0;
+    if (sync & 0x20) lfos_[1].counter = 0;
+}
+
+void Chip::refreshOperator(int s) {
+    Operator& op = ops_[s];
+    const int c = s & 7;
+    const int group = s >> 3;
+    const int word = (live_[0x28 + c] & 0x7F) * 64 + (live_[0x30 + c] >> 2);
+    const int block = word >> 10;
+    const int note = (word >> 6) & 15;
+    const int keyCode = block * 4 + (note >> 2);
+
+    const std::uint8_t r40 = live_[0x40 + s];
+    const int dt1 = (r40 >> 4) & 7;
+    const int mul = r40 & 15;
+    const int fine = alt40_[s] & 15;
+    const int multiple = (mul ? mul * 16 : 8) | fine;
+    op.wave = static_cast<std::uint16_t>(((alt40_[s] >> 4) & 7) * 1024);
+    op.fixed = (live_[0x80 + s] & 0x20) != 0;
+    op.multiple = static_cast<std::uint16_t>(multiple);
+    op.block = static_cast<std::int8_t>(block);
+    op.index = static_cast<std::int16_t>((note - (note >> 2)) * 64 + (word & 63) + kCoarseDetune[live_[0xC0 + s] >> 6]);
+    const int offset = (dt1 & 3) ? kDetune[keyCode][(dt1 & 3) - 1] : 0;
+    op.detune = static_cast<std::int16_t>((dt1 & 4) ? -offset : offset);
+    if (op.fixed) {
+        // The documented frequency in Hz: F = (fixed frequency x 16, 8 for 0) OR fine, << range.
+        const std::uint64_t hz = static_cast<std::uint64_t>(multiple) << dt1;
+        op.step = static_cast<std::uint32_t>((hz * (1u << 20) + kFrameRate / 2) / kFrameRate);
+    }
+
+    const int scaling = keyCode >> (3 - (live_[0x80 + s] >> 6));
+    auto effective = [scaling](int raw) { return raw ? std::min(raw + scaling, 63) : 0; };
+    const std::uint8_t rE0 = live_[0xE0 + s];
+    op.rates[Attack] = static_cast<std::uint8_t>(effective(2 * (live_[0x80 + s] & 31)));
+    op.rates[Decay1] = static_cast<std::uint8_t>(effective(2 * (live_[0xA0 + s] & 31)));
+    op.rates[Decay2] = static_cast<std::uint8_t>(effective(2 * (live_[0xC0 + s] & 31)));
+    op.rates[Release] = static_cast<std::uint8_t>(effective(4 * (rE0 & 15) + 2));
+    const int reverb = altC0_[s] & 7;
+    op.rates[Reverb] = reverb ? std::min<std::uint8_t>(static_cast<std::uint8_t>(effective(4 * reverb + 2)), op.rates[Release])
+                              : op.rates[Release];
+    const int sl = rE0 >> 4;
+    op.sustain = static_cast<std::int16_t>(sl == 15 ? 992 : sl * 32);
+    op.totalLevel = static_cast<std::int16_t>((live_[0x60 + s] & 0x7F) * 8);
+    op.egShift = group == 0 ? 0 : static_cast<std::uint8_t>(altC0_[s] >> 6);
+    op.amEnabled = (live_[0xA0 + s] & 0x80) != 0;
+}
+
+void Chip::refresh() {
+    for (int s = 0; s < 32; ++s) refreshOperator(s);
+    for (int c = 0; c < 8; ++c) {
+        Channel& ch = channels_[c];
+        const std::uint8_t r20 = live_[0x20 + c];
+        const bool both = (live_[0x30 + c] & 1) != 0;
+        ch.algorithm = r20 & 7;
+        ch.feedback = (r20 >> 3) & 7;
+        ch.toLeft = both;
+        ch.toRight = both || (r20 & 0x80);
+        for (int l = 0; l < 2; ++l) {
+            ch.pms[l] = (channelLfo_[c][l] >> 4) & 7;
+            ch.ams[l] = channelLfo_[c][l] & 3;
+        }
+        for (int g = 0; g < 4; ++g) {
+            Operator& op = ops_[c + 8 * g];
+            if (!op.fixed) op.step = phaseStep(op, ch.pitchTerm);
+        }
+    }
+    dirty_ = false;
+    refreshCountdown_ = kRefreshInterval;
+}
+
+std::uint32_t Chip::phaseStep(const Operator& op, int pitchTerm) {
+    int block = op.block;
+    int index = op.index + pitchTerm;
+    while (index < 0) {
+        index += 768;
+        --block;
+    }
+    while (index >= 768) {
+        index -= 768;
+        ++block;
+    }
+    int step;
+    if (block < 0) step = static_cast<int>(tables::octaveSteps[0] >> 7);
+    else if (block > 7) step = static_cast<int>(tables::octaveSteps[767]);
+    else step = static_cast<int>(tables::octaveSteps[index] >> (7 - block));
+    step = std::max(step + op.detune, 0);
+    return static_cast<std::uint32_t>(step * op.multiple) >> 4;
+}
+
+void Chip::applyKeys() {
+    for (int c = 0; c < 8; ++c) {
+        const bool on = channels_[c].keyRequest;
+        for (int g = 0; g < 4; ++g) {
+            Operator& op = ops_[c + 8 * g];
+            if (op.keyOn == on) continue;
+            op.keyOn = on;
+            if (on) {
+                op.stage = Attack;
+                op.phase = 0;
+                if (op.rates[Attack] >= 62) op.attenuation = 0;
+            } else if (op.stage != Release && op.stage != Reverb) {
+                op.stage = Release;
+            }
+        }
+    }
+    keysPending_ = false;
+}
+
+void Chip::stepEnvelope(Operator& op, std::uint32_t tick) {
+    if (op.stage == Attack && op.attenuation == 0) op.stage = Decay1;
+    if (op.stage == Decay1 && op.attenuation >= op.sustain) op.stage = Decay2;
+    const int rate = op.rates[op.stage];
+    const int shift = rate >> 2;
+    std::uint32_t index;
+    if (shift <= 11) {
+        const int wait = 11 - shift;
+        if (tick & ((1u << wait) - 1)) return;
+        index = (tick >> wait) & 7;
+    } else {
+        index = tick & 7;
+    }
+    const int increment = kIncrements[rate][index];
+    if (op.stage == Attack) {
+        if (rate < 62 && increment)
+            op.attenuation = std::max(op.attenuation - (((op.attenuation + 1) * increment + 15) >> 4), 0);
+    } else {
+        op.attenuation = std::min(op.attenuation + increment, 1023);
+        if (op.stage == Release && op.attenuation >= kReverbEntry) op.stage = Reverb;
+    }
+}
+
+void Chip::advanceLfos() {
+    // Noise shift register, one step per frame (17 bits, taps 0 and 3).
+    noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
+    for (Lfo& lfo : lfos_) {
+        lfo.counter += static_cast<std::uint32_t>(16 + (lfo.rate & 15)) << (lfo.rate >> 4);
+        const int p = (lfo.counter >> 22) & 255;
+        if (p != lfo.position) {
+            lfo.position = static_cast<std::uint8_t>(p);
+            lfo.noise = static_cast<std::uint8_t>(noise_);
+        }
+        int am, pm;
+        switch (lfo.waveform) {
+        case 0:
+            am = 255 - p;
+            pm = static_cast<std::int8_t>(p);
+            break;
+        case 1:
+            am = p < 128 ? 255 : 0;
+            pm = p < 128 ? 127 : -128;
+            break;
+        case 2:
+            am = p < 128 ? (2 * (255 - p)) & 255 : (2 * p) & 255;
+            if (p < 64) pm = 2 * p + 1;
+            else if (p < 128) pm = 2 * (127 - p);
+            else if (p < 192) pm = -(2 * (p - 128) + 1);
+            else pm = -128 + 2 * (p - 192);
+            break;
+        default:
+            am = lfo.noise;
+            pm = static_cast<std::int8_t>(lfo.noise);
+            break;
+        }
+        lfo.am = (am * lfo.amDepth) >> 7;
+        lfo.pm = (pm * lfo.pmDepth) >> 7;
+    }
+}
+
+std::int32_t Chip::renderChannel(int c) {
+    Channel& ch = channels_[c];
+    Operator* o[4];
+    for (int k = 0; k < 4; ++k) o[k] = &ops_[c + 8 * kGroupOf[k]];
+
+    if (o[0]->attenuation > kSilent && o[1]->attenuation > kSilent && o[2]->attenuation > kSilent &&
+        o[3]->attenuation > kSilent) {
+        ch.history[1] = ch.history[0];
+        ch.history[0] = 0;
+        return 0;
+    }
+
+    std::int32_t amOffset = 0;
+    for (int l = 0; l < 2; ++l)
+        if (ch.ams[l]) amOffset += lfos_[l].am << (ch.ams[l] - 1);
+
+    const Routing& route = kRouting[ch.algorithm];
+    const std::int32_t feedback = ch.feedback ? (ch.history[0] + ch.history[1]) >> (10 - ch.feedback) : 0;
+    const std::int32_t o1 = operatorOutput(*o[0], feedback, amOffset);
+    const std::int32_t o2 = operatorOutput(*o[1], (route.o2 & 1) ? o1 >> 1 : 0, amOffset);
+    const std::int32_t m3 = ((route.o3 & 1) ? o1 : 0) + ((route.o3 & 2) ? o2 : 0);
+    const std::int32_t o3 = operatorOutput(*o[2], m3 >> 1, amOffset);
+    const std::int32_t m4 = ((route.o4 & 1) ? o1 : 0) + ((route.o4 & 2) ? o2 : 0) + ((route.o4 & 4) ? o3 : 0);
+    const std::int32_t o4 = operatorOutput(*o[3], m4 >> 1, amOffset);
+    ch.history[1] = ch.history[0];
+    ch.history[0] = o1;
+
+    std::int32_t sum = o4;
+    if (route.carriers & 1) sum = clamp16(sum + o1);
+    if (route.carriers & 2) sum = clamp16(sum + o2);
+    if (route.carriers & 4) sum = clamp16(sum + o3);
+    return sum;
 }
 
 void Chip::generate(std::int32_t out[2]) {
-    out[0] = 0;
-    out[1] = 0;
+    if (dirty_ || --refreshCountdown_ == 0) refresh();
+    if (keysPending_) applyKeys();
+
+    bool tick = false;
+    if (++egDivider_ == 3) {
+        egDivider_ = 0;
+        ++egTick_;
+        tick = true;
+    }
+    advanceLfos();
+
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    for (int c = 0; c < 8; ++c) {
+        Channel& ch = channels_[c];
+        std::int32_t pitch = 0;
+        for (int l = 0; l < 2; ++l) {
+            const int pms = ch.pms[l];
+            if (pms == 0) continue;
+            pitch += pms <= 5 ? lfos_[l].pm >> (6 - pms) : lfos_[l].pm * (1 << (pms - 5));
+        }
+        const bool retune = pitch != ch.pitchTerm;
+        ch.pitchTerm = pitch;
+        for (int g = 0; g < 4; ++g) {
+            Operator& op = ops_[c + 8 * g];
+            if (retune && !op.fixed) op.step = phaseStep(op, pitch);
+            if (tick) stepEnvelope(op, egTick_);
+            op.phase += op.step;
+        }
+        const std::int32_t v = renderChannel(c);
+        if (ch.toLeft) left += v;
+        if (ch.toRight) right += v;
+    }
+    out[0] = toDac(left);
+    out[1] = toDac(right);
 }
 
 void Chip::observeWrites(WriteObserver observer, void* context) {

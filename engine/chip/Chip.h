@@ -25,8 +25,84 @@ public:
     std::uint8_t reg(std::uint8_t address) const;
 
 private:
+    enum Stage : std::uint8_t { Attack, Decay1, Decay2, Release, Reverb, StageCount };
+
+    // One operator: running state plus the settings derived from its registers.
+    struct Operator {
+        std::uint32_t phase = 0;
+        std::uint32_t step = 0;           // phase step in use
+        std::int32_t attenuation = 1023;  // 0 loudest .. 1023 silent
+        Stage stage = Release;
+        bool keyOn = false;
+
+        std::uint8_t rates[StageCount] = {}; // effective rate 0..63 per stage
+        std::int16_t sustain = 0;         // attenuation that ends the first decay
+        std::int16_t totalLevel = 0;      // TL x 8
+        std::uint8_t egShift = 0;
+        bool amEnabled = false;
+        std::uint16_t wave = 0;           // offset of the waveform in the wave table
+        bool fixed = false;               // fixed-frequency operator: step independent of pitch
+        std::int8_t block = 0;            // block and semitone index before pitch modulation
+        std::int16_t index = 0;
+        std::int16_t detune = 0;          // DT1 step offset
+        std::uint16_t multiple = 0;       // MUL x 16 (8 for 0) or fine
+    };
+
+    // One channel: routing, LFO sensitivities, feedback history.
+    struct Channel {
+        std::int32_t history[2] = {};     // O1's outputs of the last two frames
+        std::uint8_t algorithm = 0;
+        std::uint8_t feedback = 0;
+        bool toLeft = false;
+        bool toRight = false;
+        std::uint8_t pms[2] = {};         // pitch sensitivity per LFO
+        std::uint8_t ams[2] = {};         // amplitude sensitivity per LFO
+        bool keyRequest = false;          // key state of the last gated key write
+        std::int32_t pitchTerm = 0;       // pitch modulation the steps were computed for
+    };
+
+    struct Lfo {
+        std::uint32_t counter = 0;
+        std::uint8_t rate = 0;
+        std::uint8_t amDepth = 0;
+        std::uint8_t pmDepth = 0;
+        std::uint8_t waveform = 0;
+        std::uint8_t position = 0;        // last waveform position, for the noise latch
+        std::uint8_t noise = 0;           // latched noise value
+        std::int32_t am = 0;              // depth-scaled outputs of the current frame
+        std::int32_t pm = 0;
+    };
+
+    void refresh();
+    void refreshOperator(int slot);
+    void applyKeys();
+    void advanceLfos();
+    void reloadStores(int channel);
+    void restartSyncedLfos();
+    static std::uint32_t phaseStep(const Operator& op, int pitchTerm);
+    static void stepEnvelope(Operator& op, std::uint32_t tick);
+    std::int32_t renderChannel(int channel);
+
     std::uint8_t address_ = 0;
-    std::uint8_t regs_[256] = {};
+    std::uint8_t regs_[256] = {};         // last byte written to each address
+    std::uint8_t live_[256] = {};         // registers as the chip uses them
+    std::uint8_t alt40_[32] = {};         // alternate 0x40 registers (waveform, fine)
+    std::uint8_t altC0_[32] = {};         // alternate 0xC0 registers (EG shift, reverb)
+    std::uint8_t storeE_[32] = {};        // hidden copies of 0xE0, reloaded by 0x08 writes
+    std::uint8_t storeC_[32] = {};        // hidden copies of the alternate 0xC0
+    bool armed_[32] = {};                 // capture into the stores is armed
+    std::uint8_t channelLfo_[8][2] = {};  // 0x38 registers for LFO 1 and LFO 2
+
+    Operator ops_[32];
+    Channel channels_[8];
+    Lfo lfos_[2];
+    std::uint32_t noise_ = 1;             // noise shift register feeding the noise LFO
+    std::uint32_t egDivider_ = 0;
+    std::uint32_t egTick_ = 0;
+    std::uint32_t refreshCountdown_ = 0;
+    bool dirty_ = true;
+    bool keysPending_ = false;
+
     WriteObserver observer_ = nullptr;
     void* observerContext_ = nullptr;
 };

@@ -1,22 +1,21 @@
 #include "fourop/FactoryVoices.h"
 
+#include "fourop/FactoryData.h"
+#include "fourop/Sysex.h"
+#include "korg/Sysex.h"
+
 #include <algorithm>
 #include <array>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vr {
 
 namespace {
 
-// Placeholder lists until the embedded banks are in place: valid initial voices, numbered.
-std::vector<Patch> numberedInitVoices(const std::string& prefix, int count) {
-    std::vector<Patch> list(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        list[static_cast<std::size_t>(i)].init();
-        list[static_cast<std::size_t>(i)].setName(prefix + std::to_string(i + 1));
-    }
-    return list;
-}
+using Bank = std::span<const std::uint8_t>;
 
 void setEffect(Patch& p, int program, int time, int balance) {
     p.data[Patch::effectProgram] = static_cast<std::uint8_t>(program);
@@ -25,13 +24,32 @@ void setEffect(Patch& p, int program, int time, int balance) {
 }
 
 void setSlots(Patch& p, int offset, std::array<int, 4> values) {
-    for (int k = 0; k < 4; ++k) p.data[static_cast<std::size_t>(13 * k + offset)] = static_cast<std::uint8_t>(values[static_cast<std::size_t>(k)]);
+    for (std::size_t k = 0; k < 4; ++k) p.data[13 * k + std::size_t(offset)] = static_cast<std::uint8_t>(values[k]);
+}
+
+// The voices of one 32-voice bank, the first `keep` of them appended to the list; throws with
+// the family's message when the bank does not give exactly 32 voices.
+void appendBank(std::vector<Patch>& list, Bank bank, std::size_t keep, const std::string& message) {
+    ImportResult result = importSysex(bank);
+    if (!result.error.empty() || result.patches.size() != 32) throw std::runtime_error(message + result.error);
+    list.insert(list.end(), result.patches.begin(), result.patches.begin() + std::ptrdiff_t(keep));
+}
+
+std::vector<Patch> bankList(std::initializer_list<Bank> banks, std::size_t keep, const std::string& message) {
+    std::vector<Patch> list;
+    for (Bank bank : banks) appendBank(list, bank, keep, message);
+    return list;
 }
 
 } // namespace
 
 const std::vector<Patch>& factoryPatches() {
-    static const std::vector<Patch> patches = numberedInitVoices("VIREO ", 100);
+    static const std::vector<Patch> patches = [] {
+        ImportResult result = importSysex(factoryData);
+        if (!result.error.empty() || result.patches.size() != 100)
+            throw std::runtime_error("Invalid embedded Vireo factory bank: " + result.error);
+        return std::move(result.patches);
+    }();
     return patches;
 }
 
@@ -40,23 +58,32 @@ const std::vector<Patch>& modelFactoryPatches(int model) {
     case 1:
     case 2:
     case 3: {
-        static const std::array<std::vector<Patch>, 3> banks{numberedInitVoices("DX11 ", 128),
-                                                             numberedInitVoices("TX81Z ", 128),
-                                                             numberedInitVoices("V50 ", 100)};
-        return banks[static_cast<std::size_t>(model - 1)];
+        static const std::array<std::vector<Patch>, 3> banks{
+            bankList({dx11Bank0, dx11Bank1, dx11Bank2, dx11Bank3}, 32, "Invalid DX11 factory bank: "),
+            bankList({tx81zBank0, tx81zBank1, tx81zBank2, tx81zBank3}, 32, "Invalid TX81Z factory bank: "),
+            bankList({v50Bank0, v50Bank1, v50Bank2, v50Bank3}, 25, "Invalid V50 factory bank: ")};
+        return banks[std::size_t(model - 1)];
     }
     case 4:
     case 5: {
-        static const std::array<std::vector<Patch>, 2> k{numberedInitVoices("KORG707 ", 100),
-                                                         numberedInitVoices("DS-8 ", 100)};
-        return k[static_cast<std::size_t>(model - 4)];
+        static const std::array<std::vector<Patch>, 2> k = [] {
+            korgfm::ImportResult k707 = korgfm::importSysex(korg707Data);
+            korgfm::ImportResult ds8 = korgfm::importSysex(korgDS8Data);
+            if (!k707.error.empty() || !ds8.error.empty() || k707.patches.size() != 100 || ds8.patches.size() != 100)
+                throw std::runtime_error("Invalid Korg factory banks: " + k707.error + " " + ds8.error);
+            return std::array<std::vector<Patch>, 2>{std::move(k707.patches), std::move(ds8.patches)};
+        }();
+        return k[std::size_t(model - 4)];
     }
     case 8:
     case 9:
     case 10: {
         static const std::array<std::vector<Patch>, 2> classic = [] {
-            std::array<std::vector<Patch>, 2> lists{numberedInitVoices("DX21 ", 128),
-                                                    numberedInitVoices("DX100 ", 192)};
+            const std::string message = "Invalid classic DX factory bank: ";
+            std::array<std::vector<Patch>, 2> lists{
+                bankList({dx21Bank0, dx21Bank1, dx21Bank2, dx21Bank3}, 32, message),
+                bankList({dx100Bank0, dx100Bank1, dx100Bank2, dx100Bank3, dx100Bank4, dx100Bank5, dx100Bank6, dx100Bank7}, 24,
+                         message)};
             for (auto& list : lists)
                 for (auto& p : list) setEffect(p, 0, 20, 0);
             return lists;

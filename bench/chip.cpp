@@ -1,0 +1,58 @@
+// Speed of the OPZ emulator: frames per second with all eight channels sounding and LFO 1
+// modulating the pitch of every channel.
+#include "chip/Chip.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+void write(opz::Chip& chip, int address, int data) {
+    chip.write_address(static_cast<std::uint8_t>(address));
+    chip.write_data(static_cast<std::uint8_t>(data));
+}
+
+void playEightChannels(opz::Chip& chip) {
+    write(chip, 0x18, 0xC0);        // LFO 1 rate: about 6 Hz
+    write(chip, 0x19, 0x40);        // amplitude depth
+    write(chip, 0x19, 0x80 | 0x60); // pitch depth
+    write(chip, 0x1B, 0x02);        // triangle
+    for (int c = 0; c < 8; ++c) {
+        write(chip, 0x28 + c, 0x30 + 0x11 * (c % 4) + (c & 1));
+        write(chip, 0x30 + c, 0x41);
+        write(chip, 0x38 + c, 0x63); // pitch sensitivity 6, amplitude sensitivity 3
+        for (int g = 0; g < 4; ++g) {
+            const int s = c + 8 * g;
+            write(chip, 0x40 + s, 0x10 + g + 1);
+            write(chip, 0x40 + s, 0x80 | (g << 4));
+            write(chip, 0x60 + s, g == 3 ? 0 : 20);
+            write(chip, 0x80 + s, 0x40 | 28);
+            write(chip, 0xA0 + s, 0x80 | 5);
+            write(chip, 0xC0 + s, 2);
+            write(chip, 0xC0 + s, 0x20 | 0x40 | 3);
+            write(chip, 0xE0 + s, 0x27);
+        }
+        write(chip, 0x08, c);
+        write(chip, 0x20 + c, 0xC0 | (c << 3) | c); // key on, feedback and algorithm c
+    }
+}
+
+void BM_GenerateEightChannels(benchmark::State& state) {
+    opz::Chip chip;
+    playEightChannels(chip);
+    std::int32_t frame[2];
+    for (int i = 0; i < 1000; ++i) chip.generate(frame);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1024; ++i) {
+            chip.generate(frame);
+            benchmark::DoNotOptimize(frame);
+        }
+        frames += 1024;
+    }
+    state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_GenerateEightChannels);
+
+} // namespace

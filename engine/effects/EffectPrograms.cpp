@@ -1,0 +1,238 @@
+// The eleven programs of vr::Effects: the constants derived from program and time, and one
+// internal 50 kHz sample of each program (delays, reverbs with their feedback network, the
+// distortion and the gated reverbs built from sparse taps).
+#include "effects/Effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+namespace vr {
+
+namespace {
+
+constexpr float largestSample = 0.999969482421875f; // 32767 / 32768
+constexpr float glide = 0.002f;                       // per internal sample: a 10 ms time constant
+constexpr int networkBase[Effects::networkSize] = {947, 1151, 1327, 1493, 1669, 1867, 1999, 2137};
+constexpr int allpassLengths[Effects::allpassCount] = {113, 173, 229, 307};
+constexpr float allpassGain = 0.6f;
+// The diffused input enters the even lines in phase and the odd lines inverted.
+constexpr float diffusionSends[Effects::networkSize] = {0.22f, -0.22f, 0.22f, -0.22f, 0.22f, -0.22f, 0.22f, -0.22f};
+constexpr std::uint32_t golden = 0x9e3779b1u;
+
+// A 16-bit sample: the chip-era converter's resolution for what enters the programs.
+float quantise(float t)
+{
+    if (t < -1.0f)
+        return -1.0f;
+    // Truncation toward zero; the scaled value always fits an int.
+    return static_cast<float>(static_cast<int>(std::min(t, largestSample) * 32768.0f)) / 32768.0f;
+}
+
+// Hard clip at +-0.42 with gain 0.72.
+float clip(float y)
+{
+    if (y < -0.42f)
+        return -0.3024f;
+    return std::min(y, 0.42f) * 0.72f;
+}
+
+// Non-finite values become 0, the rest is limited to -4..4 (written branch-free).
+float limited(float v)
+{
+    const float clamped = std::min(std::max(v, -4.0f), 4.0f);
+    return std::abs(v) <= std::numeric_limits<float>::max() ? clamped : 0.0f;
+}
+
+bool isDelayProgram(int program)
+{
+    return program == 4 || program == 5 || program == 6 || program == 8;
+}
+
+} // namespace
+
+void Effects::configure()
+{
+    const double seconds = timeSeconds(program, time);
+    delayTarget = static_cast<float>(seconds * internalRate);
+
+    const double dampingCutoff = program == 3 ? 9400.0 : 5800.0;
+    dampingFactor = program == 2 ? 0.6152049f
+                                 : static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * dampingCutoff / internalRate));
+
+    const float size = program == 2 ? 0.66f : program == 3 ? 0.84f : 1.0f;
+    const double decaySeconds = std::max(seconds, 0.3);
+    for (int k = 0; k < networkSize; ++k) {
+        const int length = std::min(static_cast<int>(static_cast<float>(networkBase[k]) * size), networkLineSize - 1);
+        networkLengths[k] = length | 1;
+        networkGainTargets[k] = static_cast<float>(std::pow(10.0, -3.0 * networkLengths[k] / internalRate / decaySeconds));
+    }
+
+    gateBlockNext = gateBlockLength = 0;
+    const double span = 0.055 + 0.245 * std::clamp(seconds / 3.2, 0.0, 1.0);
+    for (int side = 0; side < 2; ++side) {
+        for (int k = 0; k < gateTaps; ++k) {
+            const auto index = static_cast<std::uint32_t>(k);
+            const std::uint32_t h = side == 0 ? (index + 1u) * golden : index * golden + 2311208u;
+            const double r = static_cast<double>((h >> 16) & 255u);
+            const double pos = std::clamp((r / 255.0 - 0.5) / 110.0 + (k + 0.5) / 96.0, 0.002, 0.999);
+            gateDelays[side][k] = std::clamp(static_cast<int>((span * pos + 0.002) * internalRate), 1, 16380);
+            const double sign = (h & 1u) ? 1.0 : -1.0;
+            const double shape = program == 10 ? std::pow(pos, 1.65) : std::min((1.0 - pos) * 12.0, 1.0);
+            gateGains[side][k] = static_cast<float>(sign * shape * 0.105);
+        }
+    }
+}
+
+float Effects::tap(float d) const
+{
+    d = std::clamp(d, 1.0f, 16382.0f);
+    const int n = static_cast<int>(d);
+    const float f = d - static_cast<float>(n);
+    const float near = lineLeft[(writePosition - n) & lineMask];
+    return near + (lineLeft[(writePosition - n - 1) & lineMask] - near) * f;
+}
+
+float Effects::tapRight(float d) const
+{
+    d = std::clamp(d, 1.0f, 16382.0f);
+    const int n = static_cast<int>(d);
+    const float f = d - static_cast<float>(n);
+    const float near = lineRight[(writePosition - n) & lineMask];
+    return near + (lineRight[(writePosition - n - 1) & lineMask] - near) * f;
+}
+
+float Effects::diffuse(float x)
+{
+    for (int i = 0; i < allpassCount; ++i) {
+        float& stored = allpassBuffers[i][allpassPositions[i]];
+        const float out = -allpassGain * x + stored;
+        stored = allpassGain * out + x;
+        allpassPositions[i] = allpassPositions[i] + 1 == allpassLengths[i] ? 0 : allpassPositions[i] + 1;
+        x = out;
+    }
+    return x;
+}
+
+float Effects::drive(float x)
+{
+    const float m = (drivePrevious + x) * 0.5f;
+    drivePrevious = x;
+    return (clip(5.0f * x) + clip(5.0f * m)) * 0.5f;
+}
+
+std::array<float, 2> Effects::native(float x)
+{
+    const float q = quantise(x);
+    const float c = (program == 7 || program == 8) ? drive(q) : q;
+    delay += (delayTarget - delay) * glide;
+
+    std::array<float, 2> wet;
+    if (isDelayProgram(program))
+        wet = delayPrograms(c);
+    else if (program == 9 || program == 10)
+        wet = gatePrograms(c);
+    else
+        wet = reverbPrograms(c);
+
+    writePosition = (writePosition + 1) & lineMask;
+    const float left = outputFilters[1].next(outputFilters[0].next(wet[0]));
+    const float right = outputFilters[3].next(outputFilters[2].next(wet[1]));
+    return {limited(left), limited(right)};
+}
+
+std::array<float, 2> Effects::delayPrograms(float c)
+{
+    const int w = writePosition;
+    const float a = tap(delay);
+    if (program == 6) {
+        // Each side echoes by itself, the right one at 7/8 of the time.
+        const float b = tapRight(delay * 0.875f);
+        lineLeft[w] = quantise(a * 0.4f + c);
+        lineRight[w] = quantise(b * 0.4f + c);
+        return {a, b};
+    }
+    if (program == 5) {
+        const float half = tap(delay * 0.5f);
+        lineLeft[w] = c;
+        return {half, a};
+    }
+    const float feedback = program == 8 ? 0.4f : 0.0f;
+    lineLeft[w] = quantise(feedback * a + c);
+    return {a, a};
+}
+
+std::array<float, 2> Effects::reverbPrograms(float c)
+{
+    const int w = writePosition;
+    lineLeft[w] = c;
+    auto behind = [&](int samples) { return lineLeft[(w - samples) & lineMask]; };
+
+    const int preDelay = program == 2 ? 83 : program == 3 ? 149 : 431;
+    const float dn = diffuse(behind(preDelay));
+
+    // Written so that the compiler can run the eight lines side by side.
+    float outs[networkSize];
+    for (int k = 0; k < networkSize; ++k)
+        outs[k] = networkLines[k][networkPositions[k]];
+    for (int k = 0; k < networkSize; ++k) {
+        networkStates[k] += (outs[k] - networkStates[k]) * dampingFactor;
+        networkGains[k] += (networkGainTargets[k] - networkGains[k]) * glide;
+    }
+    float sum = 0.0f;
+    for (int k = 0; k < networkSize; ++k)
+        sum += networkStates[k];
+    const float junction = sum * 0.25f;
+    float feed[networkSize];
+    for (int k = 0; k < networkSize; ++k)
+        feed[k] = limited((junction - networkStates[k]) * networkGains[k] + diffusionSends[k] * dn);
+    for (int k = 0; k < networkSize; ++k) {
+        networkLines[k][networkPositions[k]] = feed[k];
+        networkPositions[k] = networkPositions[k] + 1 >= networkLengths[k] ? 0 : networkPositions[k] + 1;
+    }
+
+    const float left = 0.38f * (outs[0] + outs[2] - outs[4] + outs[6])
+                     + 0.16f * (behind(149) + 0.55f * behind(383) + 0.32f * behind(719));
+    const float right = 0.38f * (outs[1] - outs[3] + outs[5] + outs[7])
+                      + 0.16f * (behind(211) + 0.5f * behind(487) + 0.3f * behind(853));
+    return {left, right};
+}
+
+std::array<float, 2> Effects::gatePrograms(float c)
+{
+    if (gateBlockNext >= gateBlockLength)
+        fillGateBlock();
+    const std::array<float, 2> wet = {gateBlock[0][gateBlockNext], gateBlock[1][gateBlockNext]};
+    ++gateBlockNext;
+    lineLeft[writePosition] = c;
+    return wet;
+}
+
+void Effects::fillGateBlock()
+{
+    int shortest = gateBlockSize;
+    for (const auto& delays : gateDelays)
+        shortest = std::min(shortest, *std::min_element(delays.begin(), delays.end()));
+    const int length = shortest;
+    const int w = writePosition;
+    for (int side = 0; side < 2; ++side) {
+        float sums[gateBlockSize] = {};
+        for (int k = 0; k < gateTaps; ++k) {
+            const float gain = gateGains[side][k];
+            const int start = (w - gateDelays[side][k]) & lineMask;
+            const int unwrapped = std::min(length, lineSize - start);
+            const float* run = lineLeft.data() + start;
+            for (int j = 0; j < unwrapped; ++j)
+                sums[j] += run[j] * gain;
+            for (int j = unwrapped; j < length; ++j)
+                sums[j] += lineLeft[j - unwrapped] * gain;
+        }
+        std::copy(sums, sums + length, gateBlock[side].begin());
+    }
+    gateBlockNext = 0;
+    gateBlockLength = length;
+}
+
+} // namespace vr

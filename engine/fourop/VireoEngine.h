@@ -1,0 +1,142 @@
+// vr::VireoEngine: the four-operator engine of every four-operator model. It plays up to eight
+// voices on one emulated OPZ chip (voice v always sounds on chip channel v), turns voices,
+// controllers and the global tone into register writes, handles poly and mono legato playing with
+// portamento, and converts the chip's 50 kHz output to the host rate with a windowed-sinc kernel.
+// Everything runs on the audio thread: no allocation, no locks.
+#pragma once
+
+#include "chip/Chip.h"
+#include "fourop/GlobalTone.h"
+#include "fourop/Patch.h"
+#include "fourop/VoiceEngine.h"
+
+#include <array>
+#include <cstdint>
+
+namespace vr {
+
+class VireoEngine : public VoiceEngine {
+public:
+    // One entry of the coarse-frequency table: a frequency ratio and the chip settings giving it.
+    struct Ratio {
+        double ratio = 0.0;
+        int multiplier = 0; // chip MUL 0..15
+        int detune2 = 0;    // chip DT2 0..3
+    };
+
+    // One chip channel's note.
+    struct Voice {
+        int note = -1;          // MIDI note 0..127, -1 = free
+        int slot = 0;           // patch slot 0..7
+        int velocity = 0;       // 1..127
+        bool gate = false;      // its key is down
+        bool sustained = false; // kept by the sustain pedal after its key went up
+        std::uint64_t age = 0;  // keyCounter when it started
+        int channel = 1;        // MIDI channel 1..16
+    };
+
+    // One remembered key of the mono legato mode.
+    struct MonoKey {
+        int note = -1; // -1 = free entry
+        int channel = 1;
+        int velocity = 127;
+        bool held = false;
+        bool sustained = false;
+        std::uint64_t order = 0; // keyCounter when pressed
+    };
+
+    static constexpr int numVoices = 8;
+    static constexpr int numParts = 16;
+    static constexpr int numMonoKeys = 128;
+    static constexpr int sincRows = 1024;
+    static constexpr int sincTaps = 32;
+    static constexpr int historySize = 64;
+
+    VireoEngine();
+
+    // VoiceEngine
+    void prepare(double sampleRate) override;
+    void setPatch(int slot, const Patch& patch) override;
+    void noteOn(int channel, int note, int velocity) override;
+    void noteOff(int channel, int note) override;
+    void controller(int channel, int number, int value) override;
+    void pitchBend(int channel, int value) override;
+    void pressure(int channel, int value) override;
+    void panic() override;
+    std::array<float, 2> next() override;
+
+    // Mono legato mode, portamento switch and time in ms (0..5000).
+    void setPerformance(bool monoMode, bool portamentoOn, float ms);
+    // Stores a changed global tone and re-programs every voice.
+    void setGlobalTone(GlobalTone tone);
+
+    // Chip programming.
+    void updateLFO(int slot);
+    void programSlot(int voice, bool rekey, bool skipKeyOn);
+    void updatePitch(int voice);
+
+    // Mono legato mode.
+    void monoNoteOn(int channel, int note, int velocity);
+    void monoNoteOff(int channel, int note);
+    void selectMonoKey(int key, bool legato);
+    int newestMonoKey() const;
+    void monoSustainRelease();
+
+    // Clears the voice's gate and sustain and keys its channel off.
+    void release(int voice);
+    // Number of voices whose key is down or held by the pedal.
+    int heldVoices() const;
+
+    // The engine's state is open: the processor sets `lfoHzMode` (and could set `multiPart`),
+    // and tests read voices and registers. The chip is held by value.
+    opz::Chip chip;
+    std::array<Patch, numVoices> patchSlots;
+    std::array<Voice, numVoices> voices{};
+    int bend[numParts];
+    int volume[numParts];
+    int expression[numParts];
+    int modWheel[numParts];
+    int aftertouch[numParts];
+    bool sustain[numParts];
+    std::array<Ratio, 64> ratios{};
+    double hostRate = 48000.0;
+    double chipRate = 50000.0;
+    double phase = 0.0;
+    float sincTable[sincRows][sincTaps] = {};
+    float history[historySize][2] = {};
+    int historyPos = 0;
+    GlobalTone globalTone{};
+    std::array<MonoKey, numMonoKeys> monoKeys{};
+    bool mono = false;
+    bool portamento = false;
+    bool retriggerPending = false;
+    float portamentoMs = 120.0f;
+    int monoKey = -1;
+    int glideSamples = 0;
+    double glidePitch = 60.0;
+    double glideTarget = 60.0;
+    double glideStep = 0.0;
+    int keyCodeCache[numVoices] = {};
+    int keyFractionCache[numVoices] = {};
+    bool lfoHzMode = false;
+    bool multiPart = false;
+    std::uint64_t keyCounter = 0;
+
+private:
+    void writeRegister(int address, int value);
+    // Key-on or key-off event of chip channel `voice` with its patch's feedback and algorithm.
+    void writeKey(int voice, bool on);
+    void resetPart(int part);
+    // Part and patch slot of a MIDI channel (1..16).
+    int partOf(int channel) const { return multiPart ? channel - 1 : 0; }
+    // programSlot (voice, false, false) for every voice with a note on patch slot `slot`.
+    void reprogramSlotVoices(int slot);
+    void clearMonoKeys();
+    // After the sounding key went up or the pedal was released: the newest key still held or
+    // kept by the pedal sounds (a legato step when it is another key); with none left, voice 0
+    // keys off and fades with its note.
+    void followNewestMonoKey();
+    void buildSincTable();
+};
+
+} // namespace vr

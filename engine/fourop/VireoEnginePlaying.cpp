@@ -1,0 +1,223 @@
+// How the four-operator engine plays: poly voice allocation and stealing, the sustain pedal, MIDI
+// controllers, pitch bend, pressure, panic and the performance settings.
+#include "fourop/VireoEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vr {
+
+namespace {
+
+bool validChannel(int channel) { return channel >= 1 && channel <= 16; }
+
+} // namespace
+
+void VireoEngine::release(int voice) {
+    voices[voice].gate = false;
+    voices[voice].sustained = false;
+    writeKey(voice, false);
+}
+
+int VireoEngine::heldVoices() const {
+    return static_cast<int>(std::count_if(voices.begin(), voices.end(), [](const Voice& v) {
+        return v.gate || v.sustained;
+    }));
+}
+
+void VireoEngine::noteOn(int channel, int note, int velocity) {
+    if (!validChannel(channel) || note < 0 || note > 127) return;
+    if (multiPart && channel > 8) return;
+    if (velocity == 0) {
+        noteOff(channel, note);
+        return;
+    }
+    if (mono) {
+        monoNoteOn(channel, note, velocity);
+        return;
+    }
+    const int slot = partOf(channel);
+
+    // A free voice first, then the oldest released one, then the oldest of all.
+    int chosen = -1;
+    for (int v = 0; v < numVoices && chosen < 0; ++v)
+        if (voices[v].note < 0) chosen = v;
+    if (chosen < 0) {
+        for (int v = 0; v < numVoices; ++v) {
+            const Voice& candidate = voices[v];
+            if (!candidate.gate && !candidate.sustained &&
+                (chosen < 0 || candidate.age < voices[chosen].age))
+                chosen = v;
+        }
+    }
+    if (chosen < 0) {
+        chosen = 0;
+        for (int v = 1; v < numVoices; ++v)
+            if (voices[v].age < voices[chosen].age) chosen = v;
+    }
+
+    ++keyCounter;
+    voices[chosen] = {note, slot, std::clamp(velocity, 1, 127), true, false, keyCounter, channel};
+    updateLFO(slot);
+    programSlot(chosen, true, false);
+}
+
+void VireoEngine::noteOff(int channel, int note) {
+    if (!validChannel(channel)) return;
+    if (mono) {
+        monoNoteOff(channel, note);
+        return;
+    }
+    const int part = partOf(channel);
+    int oldest = -1;
+    for (int v = 0; v < numVoices; ++v) {
+        const Voice& candidate = voices[v];
+        if (candidate.slot == part && candidate.channel == channel && candidate.note == note &&
+            candidate.gate && (oldest < 0 || candidate.age < voices[oldest].age))
+            oldest = v;
+    }
+    if (oldest < 0) return;
+    voices[oldest].gate = false;
+    if (sustain[part]) {
+        voices[oldest].sustained = true;
+    } else {
+        voices[oldest].sustained = false;
+        writeKey(oldest, false);
+    }
+}
+
+void VireoEngine::resetPart(int part) {
+    expression[part] = 127;
+    volume[part] = 127;
+    aftertouch[part] = 0;
+    modWheel[part] = 0;
+    bend[part] = 8192;
+    sustain[part] = false;
+}
+
+void VireoEngine::controller(int channel, int number, int value) {
+    if (!validChannel(channel) || (multiPart && channel > 8)) return;
+    const int part = partOf(channel);
+    const int v = std::clamp(value, 0, 127);
+    const bool on = value >= 64;
+
+    // Keys off every voice of the part that only the pedal still holds.
+    auto releaseSustained = [&] {
+        for (int voice = 0; voice < numVoices; ++voice)
+            if (voices[voice].slot == part && voices[voice].sustained) release(voice);
+    };
+
+    switch (number) {
+    case 1:
+        modWheel[part] = v;
+        reprogramSlotVoices(part);
+        break;
+    case 7:
+        volume[part] = v;
+        reprogramSlotVoices(part);
+        break;
+    case 11:
+        expression[part] = v;
+        reprogramSlotVoices(part);
+        break;
+    case 64:
+        if (mono) {
+            sustain[0] = on;
+            if (!on) monoSustainRelease();
+        } else {
+            sustain[part] = on;
+            if (!on) releaseSustained();
+        }
+        break;
+    case 120:
+        if (mono) {
+            panic();
+        } else {
+            for (int voice = 0; voice < numVoices; ++voice) {
+                if (voices[voice].slot != part) continue;
+                release(voice);
+                for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);
+                voices[voice] = Voice{};
+            }
+        }
+        break;
+    case 121:
+        if (mono) {
+            sustain[0] = false;
+            monoSustainRelease();
+        }
+        resetPart(part);
+        releaseSustained();
+        reprogramSlotVoices(part);
+        break;
+    case 123:
+        if (mono) {
+            clearMonoKeys();
+            release(0);
+        } else {
+            for (int voice = 0; voice < numVoices; ++voice)
+                if (voices[voice].slot == part) release(voice);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void VireoEngine::pitchBend(int channel, int value) {
+    if (!validChannel(channel)) return;
+    const int part = partOf(channel);
+    bend[part] = std::clamp(value, 0, 16383);
+    for (int voice = 0; voice < numVoices; ++voice)
+        if (voices[voice].slot == part) updatePitch(voice);
+}
+
+void VireoEngine::pressure(int channel, int value) {
+    if (!validChannel(channel)) return;
+    const int part = partOf(channel);
+    aftertouch[part] = std::clamp(value, 0, 127);
+    reprogramSlotVoices(part);
+}
+
+void VireoEngine::panic() {
+    for (int voice = 0; voice < numVoices; ++voice) {
+        release(voice);
+        for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);
+        voices[voice] = Voice{};
+    }
+    std::fill(std::begin(sustain), std::end(sustain), false);
+    for (auto& frame : history) frame[0] = frame[1] = 0.0f;
+    clearMonoKeys();
+    std::fill(std::begin(keyCodeCache), std::end(keyCodeCache), -1);
+    std::fill(std::begin(keyFractionCache), std::end(keyFractionCache), -1);
+}
+
+void VireoEngine::clearMonoKeys() {
+    monoKeys.fill(MonoKey{});
+    monoKey = -1;
+    glideSamples = 0;
+    retriggerPending = false;
+}
+
+void VireoEngine::setPerformance(bool monoMode, bool portamentoOn, float ms) {
+    ms = std::isfinite(ms) ? std::clamp(ms, 0.0f, 5000.0f) : 120.0f;
+    if (monoMode != mono) {
+        panic();
+        mono = monoMode;
+    }
+    const float oldMs = portamentoMs;
+    portamentoMs = ms;
+    portamento = portamentoOn;
+    if (glideSamples > 0) {
+        if (!portamento || ms == 0.0f) {
+            glidePitch = glideTarget;
+            glideSamples = 0;
+            updatePitch(0);
+        } else if (ms != oldMs) {
+            glideSamples = std::max(1, static_cast<int>(std::ceil(ms * hostRate * 0.001)));
+            glideStep = (glideTarget - glidePitch) / glideSamples;
+        }
+    }
+}
+
+} // namespace vr
