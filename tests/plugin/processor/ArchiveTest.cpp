@@ -56,7 +56,7 @@ TEST_F(ArchiveTest, HoldsEveryBankAndTheReadme)
     EXPECT_EQ(readme.retainCharacters("\n").length(), 17);
     EXPECT_TRUE(readme.endsWithChar('\n'));
     auto lines = juce::StringArray::fromLines(readme);
-    lines.removeLast(); // after the final line feed
+    if (lines[lines.size() - 1].isEmpty()) lines.remove(lines.size() - 1); // after the final line feed
     ASSERT_EQ(lines.size(), 17);
     for (int i : {1, 3, 5, 7, 9, 11}) EXPECT_TRUE(lines[i].isEmpty()) << i;
     for (int i : {12, 13, 14, 15, 16}) EXPECT_FALSE(lines[i].isEmpty()) << i;

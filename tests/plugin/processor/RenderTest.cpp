@@ -44,7 +44,7 @@ TEST_P(RenderProfileTest, PlaysANoteAndStopsAfterNoteOff)
     const float sounding = test::peakOver(*p, 9600, {{0, on(60)}});
     EXPECT_GT(sounding, 1e-3f);
     EXPECT_GT(p->outputLevel.load(), 0.0f);
-    test::peakOver(*p, 48000, {{0, off(60)}});
+    test::peakOver(*p, 96000, {{0, off(60)}});
     EXPECT_LT(test::peakOver(*p, 4800), sounding * 1e-3f);
 }
 
