@@ -109,9 +109,10 @@ float VrProcessor::render(Engine& target, juce::AudioBuffer<float>& buffer, juce
     }
     if (n <= 0) return 0.0f;
 
-    float* left = buffer.getWritePointer(0);
-    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
-    const bool mono = buffer.getNumChannels() == 1;
+    const int channels = buffer.getNumChannels();
+    float* left = channels > 0 ? buffer.getWritePointer(0) : nullptr;
+    float* right = channels > 1 ? buffer.getWritePointer(1) : nullptr;
+    const bool mono = channels == 1;
     float peak = 0.0f;
     auto event = midi.cbegin();
     const auto end = midi.cend();
@@ -166,7 +167,7 @@ float VrProcessor::render(Engine& target, juce::AudioBuffer<float>& buffer, juce
         const float outR = finite(frame[1] * g);
         if (mono)
             left[i] = (outL + outR) * 0.5f;
-        else
+        else if (left != nullptr)
         {
             left[i] = outL;
             if (right != nullptr) right[i] = outR;
