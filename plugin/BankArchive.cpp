@@ -32,12 +32,14 @@ const char* const readme =
     "Classic DX profiles play one four-operator voice. DX21 Dual/Split and hardware chorus are not "
     "reproduced. DX27/DX100 use the same original 192-voice set, keeping the first 24 voices from each "
     "padded 32-record transport bank.\n"
-    "DX21, DX27 and DX100 banks: the original factory voice sets as published for these instruments.\n"
-    "Korg 707 and DS-8 banks: the original factory voice dumps; the conversion follows the instruments' "
-    "published parameter lists.\n"
-    "DX11, TX81Z and V50 banks: the original factory voice sets as published for these instruments.\n"
-    "DX7, DX7S and DX7 II banks: the original factory cartridges and internal banks as published. The Vireo "
-    "voice data are ROM-derived factory records supplied by the project owner.\n";
+    "DX21, DX27 and DX100 banks: authored for Vireo with its voice generator (tools/voicegen) in the "
+    "instruments' own bank format.\n"
+    "Korg 707 and DS-8 banks: authored for Vireo with its voice generator in the instruments' own dump "
+    "format; the Korg conversion follows the published Korg 707 and DS-8 parameter lists.\n"
+    "DX11, TX81Z and V50 banks: authored for Vireo with its voice generator in the instruments' own bank "
+    "format.\n"
+    "DX7, DX7S and DX7 II banks: authored for Vireo with its voice generator in the instruments' own bank "
+    "formats. The Vireo voice data are ROM-derived factory records supplied by the project owner.\n";
 
 constexpr int compressionLevel = 6;
 } // namespace
