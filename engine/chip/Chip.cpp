@@ -105,8 +105,9 @@ constexpr Routing kRouting[8] = {
     {1, 0, 4, 10}, {1, 1, 1, 14}, {1, 0, 0, 14}, {0, 0, 0, 15},
 };
 
-// Register group of each operator in computation order O1, O2, O3, O4.
-constexpr int kGroupOf[4] = {0, 2, 1, 3};
+// Position in computation order (O1, O2, O3, O4) of the operator of each register group; the
+// mapping is its own inverse, so it also gives the group of each position.
+constexpr int kOrderOf[4] = {0, 2, 1, 3};
 
 constexpr std::int32_t clamp16(std::int32_t v) { return std::clamp(v, -32768, 32767); }
 
@@ -120,17 +121,31 @@ constexpr std::int32_t toDac(std::int32_t v) {
     return v;
 }
 
-// Output of one operator at its phase plus a modulation, with an extra attenuation from the LFOs.
+// Output of one operator at its phase plus a modulation; amOffset is the LFO attenuation x 4.
 template <class Op>
 inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation, std::int32_t amOffset) {
-    if (op.attenuation > kSilent) return 0;
-    std::int32_t e = (op.attenuation >> op.egShift) + (op.amEnabled ? amOffset : 0) + op.totalLevel;
-    e = std::min(e, 1023);
-    std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
-    std::uint16_t w = kWaves[op.wave + index];
-    int x = std::min((w & 0x7FFF) + 4 * e, kLinearSize - 1);
-    std::int32_t v = kLinear[x];
-    return (w & kNegative) ? -v : v;
+    const std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
+    const std::uint32_t w = kWaves[op.wave + index];
+    const int x = std::min(static_cast<int>(w & 0x7FFF) + op.level + (amOffset & op.amMask), kLinearSize - 1);
+    const std::int32_t sign = -static_cast<std::int32_t>(w >> 15);
+    return (kLinear[x] ^ sign) - sign;
+}
+
+// One channel's four operators in algorithm Alg: the carriers' sum; O1's output goes to o1.
+template <int Alg, class Op>
+inline std::int32_t algorithmOutput(const Op (&o)[4], std::int32_t feedback, std::int32_t amOffset, std::int32_t& o1) {
+    constexpr Routing route = kRouting[Alg];
+    o1 = operatorOutput(o[0], feedback, amOffset);
+    const std::int32_t o2 = operatorOutput(o[1], (route.o2 & 1) ? o1 >> 1 : 0, amOffset);
+    const std::int32_t m3 = ((route.o3 & 1) ? o1 : 0) + ((route.o3 & 2) ? o2 : 0);
+    const std::int32_t o3 = operatorOutput(o[2], m3 >> 1, amOffset);
+    const std::int32_t m4 = ((route.o4 & 1) ? o1 : 0) + ((route.o4 & 2) ? o2 : 0) + ((route.o4 & 4) ? o3 : 0);
+    const std::int32_t o4 = operatorOutput(o[3], m4 >> 1, amOffset);
+    std::int32_t sum = o4;
+    if constexpr ((route.carriers & 1) != 0) sum = clamp16(sum + o1);
+    if constexpr ((route.carriers & 2) != 0) sum = clamp16(sum + o2);
+    if constexpr ((route.carriers & 4) != 0) sum = clamp16(sum + o3);
+    return sum;
 }
 
 } // namespace
@@ -147,7 +162,8 @@ void Chip::reset() {
     std::fill(std::begin(storeC_), std::end(storeC_), 0);
     std::fill(std::begin(armed_), std::end(armed_), false);
     for (auto& pair : channelLfo_) pair[0] = pair[1] = 0;
-    for (auto& op : ops_) op = Operator{};
+    for (auto& channel : ops_)
+        for (auto& op : channel) op = Operator{};
     for (auto& ch : channels_) ch = Channel{};
     for (auto& lfo : lfos_) {
         // The counters and the noise latch run on across a reset.
@@ -231,7 +247,7 @@ void Chip::restartSyncedLfos() {
 }
 
 void Chip::refreshOperator(int s) {
-    Operator& op = ops_[s];
+    Operator& op = ops_[s & 7][kOrderOf[s >> 3]];
     const int c = s & 7;
     const int group = s >> 3;
     const int word = (live_[0x28 + c] & 0x7F) * 64 + (live_[0x30 + c] >> 2);
@@ -271,7 +287,8 @@ void Chip::refreshOperator(int s) {
     op.sustain = static_cast<std::int16_t>(sl == 15 ? 992 : sl * 32);
     op.totalLevel = static_cast<std::int16_t>((live_[0x60 + s] & 0x7F) * 8);
     op.egShift = group == 0 ? 0 : static_cast<std::uint8_t>(altC0_[s] >> 6);
-    op.amEnabled = (live_[0xA0 + s] & 0x80) != 0;
+    op.amMask = (live_[0xA0 + s] & 0x80) ? -1 : 0;
+    updateLevel(op);
 }
 
 void Chip::refresh() {
@@ -288,10 +305,8 @@ void Chip::refresh() {
             ch.pms[l] = (channelLfo_[c][l] >> 4) & 7;
             ch.ams[l] = channelLfo_[c][l] & 3;
         }
-        for (int g = 0; g < 4; ++g) {
-            Operator& op = ops_[c + 8 * g];
+        for (Operator& op : ops_[c])
             if (!op.fixed) op.step = phaseStep(op, ch.pitchTerm);
-        }
     }
     dirty_ = false;
     refreshCountdown_ = kRefreshInterval;
@@ -319,14 +334,16 @@ std::uint32_t Chip::phaseStep(const Operator& op, int pitchTerm) {
 void Chip::applyKeys() {
     for (int c = 0; c < 8; ++c) {
         const bool on = channels_[c].keyRequest;
-        for (int g = 0; g < 4; ++g) {
-            Operator& op = ops_[c + 8 * g];
+        for (Operator& op : ops_[c]) {
             if (op.keyOn == on) continue;
             op.keyOn = on;
             if (on) {
                 op.stage = Attack;
                 op.phase = 0;
-                if (op.rates[Attack] >= 62) op.attenuation = 0;
+                if (op.rates[Attack] >= 62) {
+                    op.attenuation = 0;
+                    updateLevel(op);
+                }
             } else if (op.stage != Release && op.stage != Reverb) {
                 op.stage = Release;
             }
@@ -335,19 +352,16 @@ void Chip::applyKeys() {
     keysPending_ = false;
 }
 
-void Chip::stepEnvelope(Operator& op, std::uint32_t tick) {
+inline void Chip::updateLevel(Operator& op) {
+    op.level = op.attenuation > kSilent ? kMuted : 4 * ((op.attenuation >> op.egShift) + op.totalLevel);
+}
+
+inline void Chip::stepEnvelope(Operator& op, const TickSteps& steps) {
     if (op.stage == Attack && op.attenuation == 0) op.stage = Decay1;
     if (op.stage == Decay1 && op.attenuation >= op.sustain) op.stage = Decay2;
     const int rate = op.rates[op.stage];
-    const int shift = rate >> 2;
-    std::uint32_t index;
-    if (shift <= 11) {
-        const int wait = 11 - shift;
-        if (tick & ((1u << wait) - 1)) return;
-        index = (tick >> wait) & 7;
-    } else {
-        index = tick & 7;
-    }
+    const int index = steps.index[rate >> 2];
+    if (index < 0) return;
     const int increment = kIncrements[rate][index];
     if (op.stage == Attack) {
         if (rate < 62 && increment)
@@ -356,6 +370,7 @@ void Chip::stepEnvelope(Operator& op, std::uint32_t tick) {
         op.attenuation = std::min(op.attenuation + increment, 1023);
         if (op.stage == Release && op.attenuation >= kReverbEntry) op.stage = Reverb;
     }
+    updateLevel(op);
 }
 
 void Chip::advanceLfos() {
@@ -395,37 +410,44 @@ void Chip::advanceLfos() {
     }
 }
 
-std::int32_t Chip::renderChannel(int c) {
+std::int32_t Chip::renderChannel(int c, const TickSteps* tick, const LfoOutputs& lfo) {
     Channel& ch = channels_[c];
-    Operator* o[4];
-    for (int k = 0; k < 4; ++k) o[k] = &ops_[c + 8 * kGroupOf[k]];
+    Operator(&o)[4] = ops_[c];
 
-    if (o[0]->attenuation > kSilent && o[1]->attenuation > kSilent && o[2]->attenuation > kSilent &&
-        o[3]->attenuation > kSilent) {
+    const std::int32_t pitch = lfo.pitch[0][ch.pms[0]] + lfo.pitch[1][ch.pms[1]];
+    const std::int32_t amOffset = 4 * (lfo.am[0][ch.ams[0]] + lfo.am[1][ch.ams[1]]);
+    if (pitch != ch.pitchTerm) {
+        ch.pitchTerm = pitch;
+        for (Operator& op : o)
+            if (!op.fixed) op.step = phaseStep(op, pitch);
+    }
+    for (Operator& op : o) {
+        if (tick) stepEnvelope(op, *tick);
+        op.phase += op.step;
+    }
+
+    if (o[0].attenuation > kSilent && o[1].attenuation > kSilent && o[2].attenuation > kSilent &&
+        o[3].attenuation > kSilent) {
         ch.history[1] = ch.history[0];
         ch.history[0] = 0;
         return 0;
     }
 
-    std::int32_t amOffset = 0;
-    for (int l = 0; l < 2; ++l)
-        if (ch.ams[l]) amOffset += lfos_[l].am << (ch.ams[l] - 1);
-
-    const Routing& route = kRouting[ch.algorithm];
     const std::int32_t feedback = ch.feedback ? (ch.history[0] + ch.history[1]) >> (10 - ch.feedback) : 0;
-    const std::int32_t o1 = operatorOutput(*o[0], feedback, amOffset);
-    const std::int32_t o2 = operatorOutput(*o[1], (route.o2 & 1) ? o1 >> 1 : 0, amOffset);
-    const std::int32_t m3 = ((route.o3 & 1) ? o1 : 0) + ((route.o3 & 2) ? o2 : 0);
-    const std::int32_t o3 = operatorOutput(*o[2], m3 >> 1, amOffset);
-    const std::int32_t m4 = ((route.o4 & 1) ? o1 : 0) + ((route.o4 & 2) ? o2 : 0) + ((route.o4 & 4) ? o3 : 0);
-    const std::int32_t o4 = operatorOutput(*o[3], m4 >> 1, amOffset);
+    std::int32_t o1 = 0;
+    std::int32_t sum = 0;
+    switch (ch.algorithm) {
+    case 0: sum = algorithmOutput<0>(o, feedback, amOffset, o1); break;
+    case 1: sum = algorithmOutput<1>(o, feedback, amOffset, o1); break;
+    case 2: sum = algorithmOutput<2>(o, feedback, amOffset, o1); break;
+    case 3: sum = algorithmOutput<3>(o, feedback, amOffset, o1); break;
+    case 4: sum = algorithmOutput<4>(o, feedback, amOffset, o1); break;
+    case 5: sum = algorithmOutput<5>(o, feedback, amOffset, o1); break;
+    case 6: sum = algorithmOutput<6>(o, feedback, amOffset, o1); break;
+    default: sum = algorithmOutput<7>(o, feedback, amOffset, o1); break;
+    }
     ch.history[1] = ch.history[0];
     ch.history[0] = o1;
-
-    std::int32_t sum = o4;
-    if (route.carriers & 1) sum = clamp16(sum + o1);
-    if (route.carriers & 2) sum = clamp16(sum + o2);
-    if (route.carriers & 4) sum = clamp16(sum + o3);
     return sum;
 }
 
@@ -433,35 +455,38 @@ void Chip::generate(std::int32_t out[2]) {
     if (dirty_ || --refreshCountdown_ == 0) refresh();
     if (keysPending_) applyKeys();
 
-    bool tick = false;
+    // Envelope clock: a tick every third frame. Rates of shift (rate >> 2) up to 11 step only on
+    // every 2^(11 - shift)-th tick.
+    TickSteps steps;
+    const TickSteps* tick = nullptr;
     if (++egDivider_ == 3) {
         egDivider_ = 0;
-        ++egTick_;
-        tick = true;
+        const std::uint32_t t = ++egTick_;
+        for (int shift = 0; shift < 16; ++shift) {
+            const int wait = std::max(11 - shift, 0);
+            steps.index[shift] = static_cast<std::int8_t>((t & ((1u << wait) - 1)) ? -1 : (t >> wait) & 7);
+        }
+        tick = &steps;
     }
     advanceLfos();
+    // Pitch terms (1/64 semitone) per pitch sensitivity and attenuations per amplitude sensitivity.
+    LfoOutputs lfo;
+    for (int l = 0; l < 2; ++l) {
+        const std::int32_t pm = lfos_[l].pm;
+        lfo.pitch[l][0] = 0;
+        for (int pms = 1; pms <= 5; ++pms) lfo.pitch[l][pms] = pm >> (6 - pms);
+        lfo.pitch[l][6] = pm * 2;
+        lfo.pitch[l][7] = pm * 4;
+        lfo.am[l][0] = 0;
+        for (int ams = 1; ams <= 3; ++ams) lfo.am[l][ams] = lfos_[l].am << (ams - 1);
+    }
 
     std::int32_t left = 0;
     std::int32_t right = 0;
     for (int c = 0; c < 8; ++c) {
-        Channel& ch = channels_[c];
-        std::int32_t pitch = 0;
-        for (int l = 0; l < 2; ++l) {
-            const int pms = ch.pms[l];
-            if (pms == 0) continue;
-            pitch += pms <= 5 ? lfos_[l].pm >> (6 - pms) : lfos_[l].pm * (1 << (pms - 5));
-        }
-        const bool retune = pitch != ch.pitchTerm;
-        ch.pitchTerm = pitch;
-        for (int g = 0; g < 4; ++g) {
-            Operator& op = ops_[c + 8 * g];
-            if (retune && !op.fixed) op.step = phaseStep(op, pitch);
-            if (tick) stepEnvelope(op, egTick_);
-            op.phase += op.step;
-        }
-        const std::int32_t v = renderChannel(c);
-        if (ch.toLeft) left += v;
-        if (ch.toRight) right += v;
+        const std::int32_t v = renderChannel(c, tick, lfo);
+        if (channels_[c].toLeft) left += v;
+        if (channels_[c].toRight) right += v;
     }
     out[0] = toDac(left);
     out[1] = toDac(right);

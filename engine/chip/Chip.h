@@ -26,11 +26,15 @@ public:
 
 private:
     enum Stage : std::uint8_t { Attack, Decay1, Decay2, Release, Reverb, StageCount };
+    static constexpr std::int32_t kMuted = 1 << 20; // level of an operator that outputs exactly 0
 
     // One operator: running state plus the settings derived from its registers.
     struct Operator {
         std::uint32_t phase = 0;
         std::uint32_t step = 0;           // phase step in use
+        std::int32_t level = kMuted;      // 4 x ((attenuation >> EG shift) + TL x 8), or kMuted
+        std::int32_t amMask = 0;          // -1 when the LFO amplitude modulation applies
+        std::uint16_t wave = 0;           // offset of the waveform in the wave table
         std::int32_t attenuation = 1023;  // 0 loudest .. 1023 silent
         Stage stage = Release;
         bool keyOn = false;
@@ -39,8 +43,6 @@ private:
         std::int16_t sustain = 0;         // attenuation that ends the first decay
         std::int16_t totalLevel = 0;      // TL x 8
         std::uint8_t egShift = 0;
-        bool amEnabled = false;
-        std::uint16_t wave = 0;           // offset of the waveform in the wave table
         bool fixed = false;               // fixed-frequency operator: step independent of pitch
         std::int8_t block = 0;            // block and semitone index before pitch modulation
         std::int16_t index = 0;
@@ -73,6 +75,17 @@ private:
         std::int32_t pm = 0;
     };
 
+    // LFO outputs of one frame, by sensitivity: pitch in 1/64 semitone, attenuation in EG units.
+    struct LfoOutputs {
+        std::int32_t pitch[2][8];
+        std::int32_t am[2][4];
+    };
+
+    // Envelope step index (0..7, -1 for no step) of the current tick per rate shift (rate >> 2).
+    struct TickSteps {
+        std::int8_t index[16];
+    };
+
     void refresh();
     void refreshOperator(int slot);
     void applyKeys();
@@ -80,8 +93,10 @@ private:
     void reloadStores(int channel);
     void restartSyncedLfos();
     static std::uint32_t phaseStep(const Operator& op, int pitchTerm);
-    static void stepEnvelope(Operator& op, std::uint32_t tick);
-    std::int32_t renderChannel(int channel);
+    static void updateLevel(Operator& op);
+    static void stepEnvelope(Operator& op, const TickSteps& steps);
+    // Advances one channel by a frame (tick is null on frames without an envelope tick).
+    std::int32_t renderChannel(int channel, const TickSteps* tick, const LfoOutputs& lfo);
 
     std::uint8_t address_ = 0;
     std::uint8_t regs_[256] = {};         // last byte written to each address
@@ -93,7 +108,7 @@ private:
     bool armed_[32] = {};                 // capture into the stores is armed
     std::uint8_t channelLfo_[8][2] = {};  // 0x38 registers for LFO 1 and LFO 2
 
-    Operator ops_[32];
+    Operator ops_[8][4];                  // per channel, in the order O1, O2, O3, O4
     Channel channels_[8];
     Lfo lfos_[2];
     std::uint32_t noise_ = 1;             // noise shift register feeding the noise LFO

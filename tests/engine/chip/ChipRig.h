@@ -4,6 +4,7 @@
 
 #include "chip/Chip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -129,5 +130,39 @@ inline std::int32_t dac(std::int64_t v) {
     const int drop = bits > 9 ? bits - 9 : 0;
     return static_cast<std::int32_t>(v & ~((std::int64_t{1} << drop) - 1));
 }
+
+// Log-domain value of waveform w (0..7) at index i, as the waveform table describes it.
+struct LogValue {
+    int magnitude;
+    bool negative;
+};
+
+inline LogValue waveform(int w, int i) {
+    auto shape = [w](int k) {
+        LogValue v{sineMagnitude(k), (k & 512) != 0};
+        if (w & 1) v.magnitude = std::min(2 * v.magnitude, logSine(0));
+        return v;
+    };
+    const LogValue zero{sineMagnitude(0), false};
+    switch (w >> 1) {
+    case 0: return shape(i);
+    case 1: return i < 512 ? shape(i) : zero;
+    case 2: return i < 512 ? shape(2 * i) : zero;
+    default: return i < 512 ? shape((2 * i) & 511) : zero;
+    }
+}
+
+// Waveform index of frame m after a key on (m = 0 is the first frame) for a phase step.
+inline int indexAt(int m, std::uint64_t step) { return static_cast<int>(((m + 1) * step >> 10) & 1023); }
+
+// Expected output of a single carrier at attenuation e (levels included) and waveform index i.
+inline std::int32_t expectedOutput(int w, int i, int e) {
+    const LogValue v = waveform(w, i);
+    return dac(linear(v.magnitude, v.negative, e));
+}
+
+// Envelope ticks: every third frame, counting frames from the chip's construction (2, 5, 8, ...).
+inline bool isTick(int frame) { return frame % 3 == 2; }
+inline int tickNumber(int frame) { return (frame + 1) / 3; }
 
 } // namespace opzrig
