@@ -533,6 +533,7 @@ void Engine::render()
     const bool extended = effective.extended;
     const std::uint8_t* data = effective.data.data();
     const float unisonScale = unison() ? 0.5f : 1.0f;
+    Controllers routed;
     for (int i = 0; i < kVoices; ++i) {
         Voice& v = voices[i];
         if (!v.active) continue;
@@ -548,21 +549,29 @@ void Engine::render()
             v.dx7Note.tune(masterTune / 100.0f + static_cast<float>(transpose() + v.note - 24), data);
         }
 
-        Controllers c = voiceControllers(v);
-        c.pitchOffset += static_cast<std::int32_t>((v.randomCents + v.unisonCents) * 13981.013671875f);
+        // A plain voice without detune plays with its channel's controllers as they stand.
+        const Controllers* c = &channels[v.channel - 1];
+        const float detune = v.randomCents + v.unisonCents;
+        if (extended || detune != 0.0f) {
+            routed = voiceControllers(v);
+            routed.pitchOffset += static_cast<std::int32_t>(detune * 13981.013671875f);
+            c = &routed;
+        }
 
         const bool ownLfo = extended && effective.extra[kVoiceLfo] != 0;
         alignas(16) std::int32_t buffer[64] = {};
-        v.dx7Note.compute(buffer, ownLfo ? voiceLfo[i][0] : sharedValue, ownLfo ? voiceLfo[i][1] : sharedDelay, &c);
+        v.dx7Note.compute(buffer, ownLfo ? voiceLfo[i][0] : sharedValue, ownLfo ? voiceLfo[i][1] : sharedDelay, c);
 
-        const float gain = (1.0f / 16777216.0f) * 0.016f * (static_cast<float>(c.values[7]) / 127.0f) *
-                           (static_cast<float>(c.values[11]) / 127.0f) * unisonScale;
-        float loudest = 0.0f;
+        const float gain = (1.0f / 16777216.0f) * 0.016f * (static_cast<float>(c->values[7]) / 127.0f) *
+                           (static_cast<float>(c->values[11]) / 127.0f) * unisonScale;
+        std::uint32_t peak = 0;
         for (int k = 0; k < 64; ++k) {
-            const float value = static_cast<float>(buffer[k]) * gain;
-            block[k] += value;
-            loudest = std::max(loudest, std::fabs(value));
+            block[k] += static_cast<float>(buffer[k]) * gain;
+            const auto sample = static_cast<std::uint32_t>(buffer[k]);
+            peak = std::max(peak, buffer[k] < 0 ? 0u - sample : sample);
         }
+        // Rounding is monotonic, so the largest added magnitude is the largest sample's.
+        const float loudest = static_cast<float>(peak) * gain;
 
         if (v.held || v.sustained) continue;
         if (loudest < 1e-7f) {

@@ -49,6 +49,10 @@ void FmCore::compute(std::int32_t* output, FmOpParams* params, int algorithm,
     const FmAlgorithm& alg = algorithms[algorithm & 31];
     // Whether the output buffer (0) and buses 1 and 2 hold something this block.
     bool hasContents[3] = {true, false, false};
+    const auto sounding = [](const FmOpParams& p) { return p.previousGain >= kSilentGain || p.gain >= kSilentGain; };
+    const auto advance = [](FmOpParams& p) {
+        p.phase = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.phase) + 64u * static_cast<std::uint32_t>(p.frequency));
+    };
     for (int j = 0; j < 6; ++j) {
         const std::int32_t flags = alg.ops[j];
         const int out = flags & kOutBusMask;
@@ -56,12 +60,29 @@ void FmCore::compute(std::int32_t* output, FmOpParams* params, int algorithm,
         const bool add = (flags & kAddFlag) != 0;
         FmOpParams& param = params[j];
         std::int32_t* destination = out == 0 ? output : buf_[out - 1];
-        if (param.previousGain >= kSilentGain || param.gain >= kSilentGain) {
+        if (sounding(param)) {
             const bool accumulate = add && hasContents[out];
             if (in != 0 && hasContents[in]) {
                 FmOpKernel::compute(destination, buf_[in - 1], param.phase, param.frequency,
                                     param.previousGain, param.gain, accumulate);
             } else if (feedbackShift <= 15 && (flags & (kFbIn | kFbOut)) == (kFbIn | kFbOut)) {
+                const std::int32_t nextFlags = j < 5 ? alg.ops[j + 1] : 0;
+                const int nextOut = nextFlags & kOutBusMask;
+                if (out != 0 && j < 5 && ((nextFlags & kInBusMask) >> 4) == out && sounding(params[j + 1])) {
+                    // The next operator reads this one's bus: render both in one pass.
+                    hasContents[out] = true;
+                    FmOpParams& next = params[j + 1];
+                    FmOpKernel::compute_fb_then(destination, param.phase, param.frequency, param.previousGain,
+                                                param.gain, feedbackBuffer, feedbackShift, accumulate,
+                                                nextOut == 0 ? output : buf_[nextOut - 1], next.phase,
+                                                next.frequency, next.previousGain, next.gain,
+                                                (nextFlags & kAddFlag) != 0 && hasContents[nextOut]);
+                    hasContents[nextOut] = true;
+                    advance(param);
+                    advance(next);
+                    ++j;
+                    continue;
+                }
                 FmOpKernel::compute_fb(destination, param.phase, param.frequency,
                                        param.previousGain, param.gain, feedbackBuffer,
                                        feedbackShift, accumulate);
@@ -73,7 +94,6 @@ void FmCore::compute(std::int32_t* output, FmOpParams* params, int algorithm,
         } else if (!add) {
             hasContents[out] = false;
         }
-        param.phase = static_cast<std::int32_t>(static_cast<std::uint32_t>(param.phase) +
-                                                64u * static_cast<std::uint32_t>(param.frequency));
+        advance(param);
     }
 }

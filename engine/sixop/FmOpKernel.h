@@ -22,4 +22,13 @@ public:
     static void compute_fb(std::int32_t* output, std::int32_t phase, std::int32_t frequency,
                            std::int32_t gain1, std::int32_t gain2, std::int32_t* feedbackBuffer,
                            int feedbackShift, bool add);
+
+    // compute_fb into output, then compute of a second operator that reads output as its
+    // input and writes output2 (which may be output itself), in one pass over the block. The
+    // results equal those of the two calls in turn; the second operator's arithmetic fills the
+    // wait of the feedback loop.
+    static void compute_fb_then(std::int32_t* output, std::int32_t phase, std::int32_t frequency,
+                                std::int32_t gain1, std::int32_t gain2, std::int32_t* feedbackBuffer,
+                                int feedbackShift, bool add, std::int32_t* output2, std::int32_t phase2,
+                                std::int32_t frequency2, std::int32_t gain1b, std::int32_t gain2b, bool add2);
 };

@@ -229,4 +229,66 @@ TEST_F(FmCoreRender, CarriersAddOntoWhatTheCallerHolds)
     EXPECT_EQ(out, expected);
 }
 
+// The routing carried out operator by operator with the separate kernels, as a reference for
+// the router's own rendering (which may combine steps).
+void referenceRender(std::int32_t* output, FmOpParams* params, int algorithm, std::int32_t* feedback,
+                     int feedbackShift, std::int32_t (&buses)[2][64])
+{
+    bool has[3] = {true, false, false};
+    for (int j = 0; j < 6; ++j) {
+        const int flags = FmCore::operatorFlags(algorithm, j);
+        const int out = flags & 3;
+        const int in = (flags >> 4) & 3;
+        const bool add = (flags & 4) != 0;
+        FmOpParams& p = params[j];
+        std::int32_t* destination = out == 0 ? output : buses[out - 1];
+        if (p.previousGain >= 1120 || p.gain >= 1120) {
+            const bool accumulate = add && has[out];
+            if (in != 0 && has[in]) {
+                FmOpKernel::compute(destination, buses[in - 1], p.phase, p.frequency, p.previousGain, p.gain, accumulate);
+            } else if (feedbackShift <= 15 && (flags & 0xC0) == 0xC0) {
+                FmOpKernel::compute_fb(destination, p.phase, p.frequency, p.previousGain, p.gain, feedback, feedbackShift, accumulate);
+            } else {
+                FmOpKernel::compute_pure(destination, p.phase, p.frequency, p.previousGain, p.gain, accumulate);
+            }
+            has[out] = true;
+        } else if (!add) {
+            has[out] = false;
+        }
+        p.phase += 64 * p.frequency;
+    }
+}
+
+TEST_F(FmCoreRender, EveryAlgorithmMatchesTheOperatorByOperatorRouting)
+{
+    for (int algorithm = 0; algorithm < 32; ++algorithm) {
+        for (int sounding = 0; sounding < 64; sounding += 7) {
+            for (int shift : {1, 5, 16}) {
+                std::array<FmOpParams, 6> start{};
+                for (int j = 0; j < 6; ++j) {
+                    const bool on = ((sounding >> j) & 1) != 0 || j == 5;
+                    start[j] = {on ? 3000000 + 100000 * j : 500, on ? 2500000 - 90000 * j : 900, 20000 + 7919 * j, 1234567 * j};
+                }
+                params = start;
+                std::int32_t refFeedback[2] = {1000, -3000};
+                feedback[0] = refFeedback[0];
+                feedback[1] = refFeedback[1];
+                Block expected{};
+                expected.fill(5);
+                Block out = expected;
+                std::int32_t buses[2][64] = {};
+                auto reference = start;
+                for (int blockIndex = 0; blockIndex < 2; ++blockIndex) {
+                    referenceRender(expected.data(), reference.data(), algorithm, refFeedback, shift, buses);
+                    core.compute(out.data(), params.data(), algorithm, feedback, shift);
+                    ASSERT_EQ(out, expected) << "algorithm " << algorithm + 1 << " set " << sounding << " shift " << shift;
+                    ASSERT_EQ(feedback[0], refFeedback[0]);
+                    ASSERT_EQ(feedback[1], refFeedback[1]);
+                    for (int j = 0; j < 6; ++j) ASSERT_EQ(params[j].phase, reference[j].phase);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
