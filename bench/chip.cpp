@@ -55,4 +55,23 @@ void BM_GenerateEightChannels(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateEightChannels);
 
+// As above, with one key-fraction write per frame (a pitch glide or bend on one channel).
+void BM_GenerateWithPitchWrites(benchmark::State& state) {
+    opz::Chip chip;
+    playEightChannels(chip);
+    std::int32_t frame[2];
+    for (int i = 0; i < 1000; ++i) chip.generate(frame);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1024; ++i) {
+            write(chip, 0x30, (i & 63) << 2 | 1);
+            chip.generate(frame);
+            benchmark::DoNotOptimize(frame);
+        }
+        frames += 1024;
+    }
+    state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_GenerateWithPitchWrites);
+
 } // namespace
