@@ -39,11 +39,21 @@ float clip(float y)
     return std::min(y, 0.42f) * 0.72f;
 }
 
-// Non-finite values become 0, the rest is limited to -4..4 (written branch-free).
+// Non-finite values become 0, the rest is limited to -4..4.
 float limited(float v)
 {
     const float clamped = std::min(std::max(v, -4.0f), 4.0f);
     return std::abs(v) <= std::numeric_limits<float>::max() ? clamped : 0.0f;
+}
+
+// Reads a program line d samples (fractional, limited to the line) behind the write position.
+float readBehind(const std::array<float, Effects::lineSize>& line, int w, float d)
+{
+    d = std::clamp(d, 1.0f, 16382.0f);
+    const int n = static_cast<int>(d);
+    const float f = d - static_cast<float>(n);
+    const float near = line[(w - n) & Effects::lineMask];
+    return near + (line[(w - n - 1) & Effects::lineMask] - near) * f;
 }
 
 bool isDelayProgram(int program)
@@ -88,20 +98,12 @@ void Effects::configure()
 
 float Effects::tap(float d) const
 {
-    d = std::clamp(d, 1.0f, 16382.0f);
-    const int n = static_cast<int>(d);
-    const float f = d - static_cast<float>(n);
-    const float near = lineLeft[(writePosition - n) & lineMask];
-    return near + (lineLeft[(writePosition - n - 1) & lineMask] - near) * f;
+    return readBehind(lineLeft, writePosition, d);
 }
 
 float Effects::tapRight(float d) const
 {
-    d = std::clamp(d, 1.0f, 16382.0f);
-    const int n = static_cast<int>(d);
-    const float f = d - static_cast<float>(n);
-    const float near = lineRight[(writePosition - n) & lineMask];
-    return near + (lineRight[(writePosition - n - 1) & lineMask] - near) * f;
+    return readBehind(lineRight, writePosition, d);
 }
 
 float Effects::diffuse(float x)
@@ -173,25 +175,28 @@ std::array<float, 2> Effects::reverbPrograms(float c)
     const int preDelay = program == 2 ? 83 : program == 3 ? 149 : 431;
     const float dn = diffuse(behind(preDelay));
 
-    // Written so that the compiler can run the eight lines side by side.
-    float outs[networkSize];
+    // The eight lines are worked on in local copies so that the compiler can run them side by side.
+    std::array<float, networkSize> outs, states = networkStates, gains = networkGains, feed;
+    std::array<int, networkSize> positions = networkPositions;
     for (int k = 0; k < networkSize; ++k)
-        outs[k] = networkLines[k][networkPositions[k]];
+        outs[k] = networkLines[k][positions[k]];
     for (int k = 0; k < networkSize; ++k) {
-        networkStates[k] += (outs[k] - networkStates[k]) * dampingFactor;
-        networkGains[k] += (networkGainTargets[k] - networkGains[k]) * glide;
+        states[k] += (outs[k] - states[k]) * dampingFactor;
+        gains[k] += (networkGainTargets[k] - gains[k]) * glide;
     }
     float sum = 0.0f;
     for (int k = 0; k < networkSize; ++k)
-        sum += networkStates[k];
+        sum += states[k];
     const float junction = sum * 0.25f;
-    float feed[networkSize];
     for (int k = 0; k < networkSize; ++k)
-        feed[k] = limited((junction - networkStates[k]) * networkGains[k] + diffusionSends[k] * dn);
-    for (int k = 0; k < networkSize; ++k) {
-        networkLines[k][networkPositions[k]] = feed[k];
-        networkPositions[k] = networkPositions[k] + 1 >= networkLengths[k] ? 0 : networkPositions[k] + 1;
-    }
+        feed[k] = limited((junction - states[k]) * gains[k] + diffusionSends[k] * dn);
+    for (int k = 0; k < networkSize; ++k)
+        networkLines[k][positions[k]] = feed[k];
+    for (int k = 0; k < networkSize; ++k)
+        positions[k] = positions[k] + 1 >= networkLengths[k] ? 0 : positions[k] + 1;
+    networkStates = states;
+    networkGains = gains;
+    networkPositions = positions;
 
     const float left = 0.38f * (outs[0] + outs[2] - outs[4] + outs[6])
                      + 0.16f * (behind(149) + 0.55f * behind(383) + 0.32f * behind(719));
@@ -215,21 +220,28 @@ void Effects::fillGateBlock()
     int shortest = gateBlockSize;
     for (const auto& delays : gateDelays)
         shortest = std::min(shortest, *std::min_element(delays.begin(), delays.end()));
-    const int length = shortest;
+    const int length = shortest - shortest % gateGroup; // at least one group: every tap is 100 or more
     const int w = writePosition;
     for (int side = 0; side < 2; ++side) {
-        float sums[gateBlockSize] = {};
-        for (int k = 0; k < gateTaps; ++k) {
-            const float gain = gateGains[side][k];
-            const int start = (w - gateDelays[side][k]) & lineMask;
-            const int unwrapped = std::min(length, lineSize - start);
-            const float* run = lineLeft.data() + start;
-            for (int j = 0; j < unwrapped; ++j)
-                sums[j] += run[j] * gain;
-            for (int j = unwrapped; j < length; ++j)
-                sums[j] += lineLeft[j - unwrapped] * gain;
+        const auto& delays = gateDelays[side];
+        const auto& gains = gateGains[side];
+        // A group of outputs at a time, so that their sums stay in registers across the taps.
+        for (int first = 0; first < length; first += gateGroup) {
+            float sums[gateGroup] = {};
+            for (int k = 0; k < gateTaps; ++k) {
+                const float gain = gains[k];
+                const int start = (w + first - delays[k]) & lineMask;
+                if (start <= lineSize - gateGroup) {
+                    const float* run = lineLeft.data() + start;
+                    for (int j = 0; j < gateGroup; ++j)
+                        sums[j] += run[j] * gain;
+                } else {
+                    for (int j = 0; j < gateGroup; ++j)
+                        sums[j] += lineLeft[(start + j) & lineMask] * gain;
+                }
+            }
+            std::copy(sums, sums + gateGroup, gateBlock[side].begin() + first);
         }
-        std::copy(sums, sums + length, gateBlock[side].begin());
     }
     gateBlockNext = 0;
     gateBlockLength = length;

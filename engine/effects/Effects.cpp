@@ -60,6 +60,8 @@ void Effects::prepare(double rate)
     if (!std::isfinite(rate) || rate < 8000.0)
         rate = 48000.0;
     sampleRate = rate;
+    clockStep = internalRate / rate;
+    clockStepInverse = rate / internalRate;
     legacy.prepare(rate);
     smoothing = static_cast<float>(1.0 - std::exp(-1.0 / (0.012 * rate)));
     for (auto& filter : inputFilters)
@@ -181,10 +183,9 @@ std::array<float, 2> Effects::process(float left, float right)
 
     // Every 50 kHz sample that falls before this host sample, with its input interpolated at
     // the internal sample's position between the previous and this host sample.
-    const double step = internalRate / sampleRate;
-    phase += step;
+    phase += clockStep;
     while (phase >= 1.0) {
-        const double a = std::clamp(1.0 - (phase - 1.0) / step, 0.0, 1.0);
+        const double a = std::clamp(1.0 - (phase - 1.0) * clockStepInverse, 0.0, 1.0);
         previousWet = currentWet;
         currentWet = native(static_cast<float>(previousInput + (u - previousInput) * a));
         phase -= 1.0;

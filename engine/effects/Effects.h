@@ -109,10 +109,15 @@ public:
     float drivePrevious = 0.0f;
 
 private:
+    // Internal samples per host sample and its inverse, fixed by prepare.
+    double clockStep = internalRate / 48000.0;
+    double clockStepInverse = 48000.0 / internalRate;
+
     // The gate taps are at least 100 internal samples long, so the next outputs of a gate program
     // depend only on samples already in the line: they are summed a block ahead, tap by tap over
     // contiguous runs of the line (each output still adds its taps in order 0..95).
     static constexpr int gateBlockSize = 64;
+    static constexpr int gateGroup = 32;
     std::array<std::array<float, gateBlockSize>, 2> gateBlock{};
     int gateBlockNext = 0;
     int gateBlockLength = 0;

@@ -55,14 +55,15 @@ float LegacyEffects::tap(int line, int delay) const
     const auto& samples = lines[line];
     const std::size_t length = samples.size();
     const auto d = static_cast<std::size_t>(std::clamp(delay, 1, static_cast<int>(length) - 1));
-    return samples[(length + positions[line] - d) % length];
+    const std::size_t position = positions[line];
+    return samples[position >= d ? position - d : position + length - d];
 }
 
 void LegacyEffects::put(int line, float value)
 {
     auto& samples = lines[line];
     samples[positions[line]] = std::isfinite(value) ? value : 0.0f;
-    positions[line] = (positions[line] + 1) % samples.size();
+    positions[line] = positions[line] + 1 == samples.size() ? 0 : positions[line] + 1;
 }
 
 std::array<float, 2> LegacyEffects::process(float left, float right)

@@ -36,10 +36,12 @@ void vibrato(Voice4& v, int speed, int depth, int sens, int delay = 0) {
     v.lfoWave = 2;
 }
 
+// Amplitude modulation of the given operators; kept gentle (at most about 6 dB deep), since the
+// chip's deeper settings silence the carriers for much of each cycle.
 void tremolo(Voice4& v, int speed, int depth, int sens, std::initializer_list<int> ops) {
     v.lfoSpeed = speed;
-    v.ampDepth = depth;
-    v.ampSens = sens;
+    v.ampDepth = std::min(depth, 30);
+    v.ampSens = std::min(sens, 1);
     for (int i : ops) v.op[std::size_t(i - 1)].am = 1;
 }
 
@@ -92,7 +94,11 @@ Voice4 epiano(int v, const FourOpModel& m) {
         x.op[3].d1l = 4;
         if (m.opz) x.op[3].wave = 1;
     }
-    if (v == 6) tremolo(x, 34, 40, 2, {1, 3});
+    if (v == 6) {
+        tremolo(x, 34, 40, 2, {1, 3});
+        x.op[0].vel = x.op[2].vel = 1;
+        x.op[2].out = 96;
+    }
     if (m.opz && v == 3) x.op[1].wave = 4;
     if (m.opz) x.reverb = 4;
     effect(x, v == 6 ? 3 : 1, knob({14, 12, 16, 18, 10, 12, 14, 16}, v), 20);
@@ -287,7 +293,11 @@ Voice4 mallet(int v, const FourOpModel& m) {
     x.op[2] = op(rk({4, 4, 3, 6, 2, 1, 3, 5}, v), knob({66, 82, 76, 64, 80, 70, 74, 72}, v), 31, dec + 3, 0, 0, 8, 3);
     x.op[3] = op(rk({1, 1, 7, 3, 3.5, 2, 1, 7}, v), 48, 31, dec + 6, 0, 0, 8, 5);
     if (!m.opz && x.op[3].ratio == 3.5) x.op[3].ratio = 3;
-    if (v == 1) tremolo(x, 36, 40, 2, {1, 3}); // vibraphone
+    if (v == 1) { // vibraphone
+        tremolo(x, 36, 40, 2, {1, 3});
+        x.op[0].vel = x.op[2].vel = 1;
+        x.op[2].out = 94;
+    }
     if (v == 2) x.transpose = 36;             // xylophone
     if (v == 4) {                             // steel drum
         x.op[0].d1l = 3;
@@ -393,6 +403,7 @@ Voice4 wind(int v, const FourOpModel& m) {
         x.op[3].d1l = 3;
         x.op[2].out = 64;
     }
+    if (v == 2) x.op[1].ratio = 3;           // oboe: reedy, no sideband on the fundamental
     if (v == 5) x.transpose = 12;            // bassoon
     if (v == 7) tremolo(x, 40, 20, 1, {1}); // harmonica
     vibrato(x, 33, 7, 3, 55);

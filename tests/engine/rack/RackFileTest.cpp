@@ -161,8 +161,11 @@ TEST(Tx816RackFile, RecordErrors) {
         void (*damage)(Bytes&);
         const char* error;
     };
-    // Each damage is done to the second record and sealed with a correct check value.
+    // Each damage is done to the second record and sealed with a correct check value, except
+    // where the first record is damaged too: then the first record's error decides.
     const Case cases[] = {
+        {"check value of record 1 and magic of record 2",
+         [](Bytes& f) { f[100] ^= 1; f[kRecord] = 'X'; }, "TX816 rack checksum mismatch."},
         {"version byte 2", [](Bytes& f) { f[kRecord + 7] = 2; }, "Unsupported TX816 rack format."},
         {"module 5 switch 2", [](Bytes& f) { f[kModule5 + 167] = 2; reseal(f, kRecord); }, "Invalid TX816 module switch."},
         {"switch 2 on module 8, level 1.5 on module 1",

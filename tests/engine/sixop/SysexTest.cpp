@@ -327,11 +327,15 @@ std::vector<ErrorCase> errorCases() {
     cases.push_back({"AMEM entry 32 with bend range above 12", concat({amemBytes, vmem(voices)}),
                      "DX7 parameter outside its valid range."});
 
+    Bytes unknownBadSum = bulk(3, std::vector<std::uint8_t>(93, 1));
+    unknownBadSum[6 + 93] = static_cast<std::uint8_t>((unknownBadSum[6 + 93] + 1) & 0x7F);
+    cases.push_back({"other format with a bad checksum", unknownBadSum, "DX7 checksum mismatch."});
     cases.push_back({"format 9 with 155 bytes", bulk(9, a.data), "Unsupported DX7 voice data format."});
     cases.push_back({"four-operator VCED", bulk(3, std::vector<std::uint8_t>(93, 1)), "Unsupported DX7 voice data format."});
     cases.push_back({"ACED with 48 bytes", bulk(5, std::vector<std::uint8_t>(48, 0)), "Unsupported DX7 voice data format."});
 
     cases.push_back({"VMEM then AMEM", concat({vmem(voices), amem(x)}), "Additional data has no matching FM voice."});
+    cases.push_back({"ACED and no voice at all", aced(x[0]), "Additional data has no matching FM voice."});
     cases.push_back({"VCED then fractional", concat({vced(a), fractionalMessage(fractionals(1, 1))}),
                      "Additional data has no matching FM voice."});
 
