@@ -85,12 +85,18 @@ std::array<float, 2> VireoEngine::next() {
 
     const int row = std::clamp(static_cast<int>(phase * sincRows), 0, sincRows - 1);
     const float* taps = sincTable[row];
+    // Tap 0 weighs the newest frame: walk back from the newest frame to the start of the ring,
+    // then on from its end, summing in tap order.
     float left = 0.0f;
     float right = 0.0f;
-    for (int i = 0; i < sincTaps; ++i) {
-        const float* frame = history[(historyPos + historySize - 1 - i) & (historySize - 1)];
-        left += taps[i] * frame[0];
-        right += taps[i] * frame[1];
+    int i = 0;
+    for (int pos = historyPos - 1; pos >= 0 && i < sincTaps; --pos, ++i) {
+        left += taps[i] * history[pos][0];
+        right += taps[i] * history[pos][1];
+    }
+    for (int pos = historySize - 1; i < sincTaps; --pos, ++i) {
+        left += taps[i] * history[pos][0];
+        right += taps[i] * history[pos][1];
     }
     return {left, right};
 }

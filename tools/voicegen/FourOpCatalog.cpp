@@ -9,6 +9,16 @@ namespace voicegen {
 
 namespace {
 
+// Which operators (OP1..OP4) are carriers in each algorithm 1..8.
+constexpr std::array<std::array<bool, 4>, 8> carriers{{{true, false, false, false},
+                                                      {true, false, false, false},
+                                                      {true, false, false, false},
+                                                      {true, false, false, false},
+                                                      {true, false, true, false},
+                                                      {true, true, true, false},
+                                                      {true, true, true, false},
+                                                      {true, true, true, true}}};
+
 // One operator: ratio, output level and envelope (attack, decay 1, decay level, decay 2, release),
 // velocity sensitivity.
 Op4 op(double ratio, int out, int ar, int d1r, int d1l, int d2r, int rr, int vel = 1) {
@@ -243,7 +253,8 @@ Voice4 pad(int v, const FourOpModel& m) {
     x.op[0].detune = 2;
     x.op[2].detune = 4;
     if (x.alg == 8 || x.alg == 7 || x.alg == 6) {
-        for (int i = 1; i < 4; ++i) x.op[std::size_t(i)].out = 84;
+        for (int i = 1; i < 4; ++i)
+            if (carriers[std::size_t(x.alg - 1)][std::size_t(i)]) x.op[std::size_t(i)].out = 84;
         x.op[1].detune = 5;
         x.op[3].detune = 1;
     }
@@ -360,25 +371,25 @@ Voice4 lead(int v, const FourOpModel& m) {
     x.portamentoTime = knob({10, 20, 0, 30, 0, 15, 25, 5}, v);
     for (int i = 0; i < 4; ++i) x.op[std::size_t(i)] = op(1, 99, 30, 3, 14, 0, 8, 1);
     if (x.alg == 5) {
-        x.op[1] = op(rk({2, 1, 1, 2, 1, 1, 1, 2}, v), 70, 31, 4, 13, 0, 8, 2);
-        x.op[3] = op(rk({2, 1, 1, 1, 1, 3, 1, 1}, v), 66, 31, 4, 13, 0, 8, 2);
+        x.op[1] = op(rk({2, 1, 1, 2, 1, 1, 1, 2}, v), 64, 31, 4, 13, 0, 8, 2);
+        x.op[3] = op(rk({2, 1, 1, 1, 1, 3, 1, 1}, v), 60, 31, 4, 13, 0, 8, 2);
         x.op[2].detune = 4;
-        x.feedback = knob({0, 6, 6, 5, 6, 7, 5, 6}, v);
+        x.feedback = knob({0, 4, 4, 4, 4, 5, 4, 4}, v);
     } else if (x.alg == 8) {
         x.op[1] = op(2, 70, 30, 3, 14, 0, 8, 1);
         x.op[2] = op(v == 4 ? 4 : 3, 60, 30, 3, 14, 0, 8, 1);
         x.op[3] = op(1, 90, 30, 3, 14, 0, 8, 1);
         x.op[0].detune = 4;
-        x.feedback = v == 4 ? 0 : 6; // whistle is pure
+        x.feedback = v == 4 ? 0 : 5; // whistle is pure
         if (v == 4) {
             x.op[1].out = x.op[2].out = 40;
             x.op[3].out = 70;
         }
     } else {
-        x.op[1] = op(1, 72, 31, 6, 12, 0, 8, 2);
-        x.op[2] = op(2, 70, 31, 8, 10, 0, 8, 2);
-        x.op[3] = op(3, 66, 31, 10, 9, 0, 8, 2);
-        x.feedback = 5;
+        x.op[1] = op(1, 64, 31, 6, 12, 0, 8, 2);
+        x.op[2] = op(2, 56, 31, 8, 10, 0, 8, 2);
+        x.op[3] = op(3, 50, 31, 10, 9, 0, 8, 2);
+        x.feedback = 3;
     }
     if (m.opz) {
         x.op[1].wave = knob({1, 0, 0, 4, 0, 1, 5, 0}, v);
@@ -618,15 +629,6 @@ Voice4 fx(int v, const FourOpModel& m) {
     effect(x, knob({1, 6, 5, 6, 1, 1, 4, 5}, v), knob({33, 40, 55, 60, 34, 32, 30, 50}, v), 40);
     return x;
 }
-
-constexpr std::array<std::array<bool, 4>, 8> carriers{{{true, false, false, false},
-                                                      {true, false, false, false},
-                                                      {true, false, false, false},
-                                                      {true, false, false, false},
-                                                      {true, false, true, false},
-                                                      {true, true, true, false},
-                                                      {true, true, true, false},
-                                                      {true, true, true, true}}};
 
 // The small differences between two voices made from the same recipe: brightness of the
 // modulators and the spread of the carriers.

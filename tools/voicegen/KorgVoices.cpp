@@ -229,11 +229,11 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.modB = kop(knob({5, 7, 3, 1, 7, 5, 3, 5}, v), 60 + b, 31, 18, 0, 9, 4);
         x.carB = kop(knob({2, 2, 1, 3, 1, 2, 3, 2}, v), 54, 31, 13, 4, 9, 2);
     } else if (kind == "lead") {
-        x.modA = kop(knob({2, 1, 1, 2, 1, 3, 1, 2}, v), 70 + b, 31, 4, 13, 8, 2);
+        x.modA = kop(knob({2, 1, 1, 2, 1, 3, 1, 2}, v), 60 + b, 31, 4, 13, 8, 2);
         x.carA = kop(1, 63, 30, 3, 14, 8, 1);
-        x.modB = kop(knob({1, 2, 3, 1, 1, 1, 2, 4}, v), 66 + b, 31, 4, 13, 8, 2);
+        x.modB = kop(knob({1, 2, 3, 1, 1, 1, 2, 4}, v), 56 + b, 31, 4, 13, 8, 2);
         x.carB = kop(1, 60, 30, 3, 14, 8, 1);
-        x.feedbackA = v % 2 == 1;
+        x.feedbackA = v % 4 == 1;
         x.lfoFreq = 34;
         x.lfoDelay = 16;
         x.pitchDepth = 5;
@@ -259,11 +259,11 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.pitchDepth = 5;
         if (v % 8 == 4) x.octave = 2;
     } else if (kind == "synth") {
-        x.modA = kop(1, 68 + b, 31, knob({10, 12, 6, 8, 9, 16, 7, 9}, v), 7, 7, 4);
+        x.modA = kop(1, 62 + b, 31, knob({10, 12, 6, 8, 9, 16, 7, 9}, v), 7, 7, 4);
         x.carA = kop(1, 63, knob({31, 24, 31, 28, 31, 31, 30, 24}, v), 6, 12, 7, 2);
         x.modB = kop(1, 64 + b, 31, knob({11, 12, 7, 9, 10, 17, 8, 10}, v), 6, 7, 4);
         x.carB = kop(knob({1, 1, 2, 1, 1, 1, 1, 0}, v), 60, 31, 6, 12, 7, 2);
-        x.feedbackA = v % 3 != 2;
+        x.feedbackA = v % 3 == 0;
         x.detune = 3;
     } else if (kind == "fx") {
         x.modA = kop(knob({7, 3, 1, 5, 0, 9, 1, 2}, v), 90, 10, 3, 12, 5);

@@ -253,7 +253,7 @@ Voice6 lead(int v) {
 Voice6 pad(int v) {
     Voice6 x;
     x.alg = 25;
-    const int atk = knob({30, 35, 25, 32, 28, 38, 26, 34}, v);
+    const int atk = knob({50, 54, 46, 52, 48, 56, 47, 53}, v);
     for (int i = 0; i < 5; ++i) x.op[std::size_t(i)] = e6(1, 90, {atk, 30, 25, 40}, {99, 95, 92, 0}, 0);
     x.op[0].out = 99;
     x.op[1].ratio = rk({2, 1, 2, 3, 1, 2, 0.5, 4}, v);
@@ -349,7 +349,7 @@ Voice6 perc(int v) {
 Voice6 fx(int v) {
     Voice6 x;
     x.alg = 29;
-    const int atk = knob({30, 99, 80, 40, 25, 20, 90, 99}, v);
+    const int atk = knob({55, 99, 80, 60, 50, 48, 90, 99}, v);
     x.op[0] = e6(1, 99, {atk, 30, 25, 45}, {99, 92, 90, 0}, 0);
     x.op[1] = e6(rk({2, 3, 1, 4, 0.5, 1, 8, 1}, v), 95, {atk, 30, 25, 45}, {99, 92, 90, 0}, 0);
     x.op[2] = e6(rk({1, 7, 2, 1, 1, 3, 4, 2}, v), 92, {atk, 30, 25, 45}, {99, 92, 90, 0}, 0);
@@ -360,9 +360,9 @@ Voice6 fx(int v) {
     x.lfoWave = knob({4, 1, 5, 0, 4, 0, 1, 3}, v);
     x.lfoSpeed = knob({12, 60, 45, 25, 8, 6, 70, 40}, v);
     x.pitchDepth = knob({0, 99, 80, 70, 0, 0, 60, 60}, v);
-    x.ampDepth = knob({60, 0, 0, 0, 70, 80, 0, 0}, v);
+    x.ampDepth = knob({25, 0, 0, 0, 25, 30, 0, 0}, v);
     x.pitchSens = 6;
-    for (auto& o : x.op) o.ams = x.ampDepth > 0 ? 2 : 0;
+    for (auto& o : x.op) o.ams = x.ampDepth > 0 ? 1 : 0;
     x.op[0].ams = 0;
     x.lfoSync = 1;
     return x;
@@ -442,8 +442,6 @@ Voice6 extend(Voice6 v, const std::string& id, int variant) {
         v.unison = 1;
         v.unisonDetune = 3;
     }
-    for (auto& o : v.op)
-        if (o.ams > 0) o.ams = std::min(7, o.ams * 2 + 1);
     if (id == "pad" || id == "strings") { // upper operators fade in towards the treble
         v.op[1].fracLow = v.op[1].out - 20;
         v.op[1].fracMid = v.op[1].out;
@@ -534,7 +532,8 @@ std::array<std::vector<dx7::Patch>, 8> tx816Banks() {
                 Op6& o = v.op[std::size_t(i)];
                 o.detune = std::clamp(o.detune + std::array<int, 8>{0, 2, -2, 3, -3, 1, -1, 4}[std::size_t(shade)], 0, 14);
             }
-            const int bright = std::array<int, 8>{0, 0, 4, -4, 6, -6, 2, -2}[std::size_t(shade)];
+            // (Organs, pads and percussion are all carriers: their levels stay.)
+            const int bright = v.alg >= 24 ? 0 : std::array<int, 8>{0, 0, 4, -4, 6, -6, 2, -2}[std::size_t(shade)];
             for (auto& o : v.op)
                 if (o.out < 90) o.out = std::clamp(o.out + bright, 0, 99);
             if (shade == 6 && v.transpose <= 36) v.transpose += 12;

@@ -67,6 +67,18 @@ TEST_F(SixOpEngine, MiddleCSoundsAt261HzAtEveryHostRate)
     }
 }
 
+TEST_F(SixOpEngine, HostRateIsLimitedTo8000Through384000)
+{
+    struct Case { double requested; double used; };
+    for (const Case c : {Case{1000.0, 8000.0}, Case{1e6, 384000.0}, Case{NAN, 44100.0}}) {
+        engine->prepare(c.requested);
+        engine->noteOn(1, 60, 100);
+        render(static_cast<int>(c.used / 20));
+        const double f = sixoptest::measureFrequency(render(static_cast<int>(c.used / 2)), c.used);
+        EXPECT_LT(std::fabs(sixoptest::cents(f, 261.6256)), 3.0) << c.requested;
+    }
+}
+
 TEST_F(SixOpEngine, ResamplerKeepsTheLevelAcrossHostRates)
 {
     double reference = 0.0;
