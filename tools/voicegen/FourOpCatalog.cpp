@@ -307,7 +307,7 @@ Voice4 mallet(int v, const FourOpModel& m) {
     if (v == 1) { // vibraphone
         tremolo(x, 36, 40, 2, {1, 3});
         x.op[0].vel = x.op[2].vel = 1;
-        x.op[2].out = 94;
+        x.op[2].out = 99;
     }
     if (v == 2) x.transpose = 36;             // xylophone
     if (v == 4) {                             // steel drum
