@@ -1,4 +1,5 @@
 #include "SixOpCatalog.h"
+#include "Variants.h"
 
 #include <algorithm>
 #include <map>
@@ -20,8 +21,6 @@ Op6 e6(double ratio, int out, std::array<int, 4> rate, std::array<int, 4> level,
     return o;
 }
 
-int knob(std::initializer_list<int> values, int v) { return *(values.begin() + (v % int(values.size()))); }
-double rk(std::initializer_list<double> values, int v) { return *(values.begin() + (v % int(values.size()))); }
 
 void vibrato(Voice6& x, int speed, int depth, int sens, int delay) {
     x.lfoSpeed = speed;
@@ -417,11 +416,9 @@ std::vector<dx7::Patch> bankOf(const std::vector<Pick>& list, Convert convert) {
     for (const auto& p : list) {
         Voice6 v = sixOpVoice(p.id, p.variant);
         const int n = ++used[v.name];
-        if (n > 1) {
-            const std::string suffix = " " + std::to_string(n);
-            v.name = v.name.substr(0, std::min<std::size_t>(v.name.size(), 10 - suffix.size())) + suffix;
+        v.name = numberedName(v.name, n);
+        if (n > 1) // a repeated recipe: a slightly different tuning
             for (auto& o : v.op) o.detune = std::clamp(o.detune + (n % 2 ? 1 : -1), 0, 14);
-        }
         bank.push_back(convert(v));
     }
     if (bank.size() != 32) throw std::logic_error("a six-operator bank holds 32 voices");
