@@ -1,4 +1,5 @@
 #include "FourOpCatalog.h"
+#include "Variants.h"
 
 #include <algorithm>
 #include <array>
@@ -34,9 +35,6 @@ Op4 op(double ratio, int out, int ar, int d1r, int d1l, int d2r, int rr, int vel
     return o;
 }
 
-// Variant knob: the entry of a small table for variant v.
-int knob(std::initializer_list<int> values, int v) { return *(values.begin() + (v % int(values.size()))); }
-double rk(std::initializer_list<double> values, int v) { return *(values.begin() + (v % int(values.size()))); }
 
 void vibrato(Voice4& v, int speed, int depth, int sens, int delay = 0) {
     v.lfoSpeed = speed;
@@ -307,7 +305,7 @@ Voice4 mallet(int v, const FourOpModel& m) {
     if (v == 1) { // vibraphone
         tremolo(x, 36, 40, 2, {1, 3});
         x.op[0].vel = x.op[2].vel = 1;
-        x.op[2].out = 94;
+        x.op[2].out = 99;
     }
     if (v == 2) x.transpose = 36;             // xylophone
     if (v == 4) {                             // steel drum
@@ -685,11 +683,7 @@ std::vector<vr::Patch> buildFourOpList(const std::vector<FourOpPick>& picks, con
         std::string name = a.names[std::size_t(pick.variant) % a.names.size()];
         const int n = ++used[name];
         personalise(v, model.seed + n - 1);
-        if (n > 1) {
-            const std::string suffix = " " + std::to_string(n);
-            name = name.substr(0, std::min<std::size_t>(name.size(), 10 - suffix.size())) + suffix;
-        }
-        v.name = name;
+        v.name = numberedName(name, n);
         list.push_back(toPatch(v, model));
     }
     return list;

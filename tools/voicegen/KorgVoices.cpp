@@ -1,4 +1,5 @@
 #include "KorgVoices.h"
+#include "Variants.h"
 
 #include "korg/Pack7.h"
 #include "korg/Sysex.h"
@@ -133,7 +134,6 @@ KorgOp kop(int row, int level, int ar, int d1r, int sustain, int rr, int vel = 0
     return o;
 }
 
-int knob(std::initializer_list<int> values, int v) { return *(values.begin() + (v % int(values.size()))); }
 
 // The Korg recipes: two stacks of modulator and carrier, sine waves, no second decay.
 KorgVoice korgRecipe(const std::string& kind, int v) {

@@ -1,4 +1,5 @@
 #include "SixOpCatalog.h"
+#include "Variants.h"
 
 #include <algorithm>
 #include <map>
@@ -20,8 +21,6 @@ Op6 e6(double ratio, int out, std::array<int, 4> rate, std::array<int, 4> level,
     return o;
 }
 
-int knob(std::initializer_list<int> values, int v) { return *(values.begin() + (v % int(values.size()))); }
-double rk(std::initializer_list<double> values, int v) { return *(values.begin() + (v % int(values.size()))); }
 
 void vibrato(Voice6& x, int speed, int depth, int sens, int delay) {
     x.lfoSpeed = speed;
@@ -134,7 +133,7 @@ Voice6 organ(int v) {
                                    {92, 88, 84, 82, 78, 72}, {90, 92, 84, 86, 80, 76}, {92, 82, 78, 74, 86, 80}, {88, 92, 86, 82, 78, 74}};
     const int atk = v % 8 == 3 ? 75 : 99;
     for (int i = 0; i < 6; ++i) {
-        x.op[std::size_t(i)] = e6(ratios[v % 8][i], outs[v % 8][i], {atk, 80, 80, 75}, {99, 99, 99, 0}, 0);
+        x.op[std::size_t(i)] = e6(ratios[v % 8][i], std::min(99, outs[v % 8][i] + 7), {atk, 80, 80, 75}, {99, 99, 99, 0}, 0);
         x.op[std::size_t(i)].rateScale = 0;
         x.op[std::size_t(i)].detune = 6 + i % 3;
     }
@@ -278,8 +277,8 @@ Voice6 wind(int v) {
     x.op[0] = e6(1, 99, {atk, 40, 30, 68}, {99, 95, 92, 0}, 1);
     x.op[1] = e6(rk({1, 2, 1, 1, 1, 2, 2, 1}, v), knob({66, 78, 82, 84, 60, 80, 70, 82}, v), {atk, 40, 30, 68}, {99, 92, 90, 0}, 3);
     x.op[2] = e6(rk({1, 1, 3, 2, 1, 3, 1, 2}, v), knob({60, 64, 68, 74, 56, 66, 60, 70}, v), {atk, 40, 30, 68}, {99, 90, 88, 0}, 3);
-    x.op[3] = e6(rk({2, 3, 2, 2, 2, 1, 3, 2}, v), 88, {atk, 40, 30, 68}, {99, 92, 88, 0}, 1);
-    x.op[4] = e6(rk({1, 1, 4, 3, 1, 1, 2, 3}, v), 80, {atk + 10, 60, 30, 68}, {99, 60, 40, 0}, 1);
+    x.op[3] = e6(rk({2, 3, 2, 2, 2, 1, 3, 2}, v), 94, {atk, 40, 30, 68}, {99, 92, 88, 0}, 1);
+    x.op[4] = e6(rk({1, 1, 4, 3, 1, 1, 2, 3}, v), 88, {atk + 10, 60, 30, 68}, {99, 60, 40, 0}, 1);
     x.op[5] = e6(rk({9, 5, 7, 3, 11, 5, 9, 3}, v), 70, {atk + 20, 60, 30, 68}, {99, 40, 30, 0}, 2);
     x.feedback = knob({7, 3, 4, 6, 7, 3, 5, 5}, v);
     vibrato(x, 33, 6, 3, 55);
@@ -417,11 +416,9 @@ std::vector<dx7::Patch> bankOf(const std::vector<Pick>& list, Convert convert) {
     for (const auto& p : list) {
         Voice6 v = sixOpVoice(p.id, p.variant);
         const int n = ++used[v.name];
-        if (n > 1) {
-            const std::string suffix = " " + std::to_string(n);
-            v.name = v.name.substr(0, std::min<std::size_t>(v.name.size(), 10 - suffix.size())) + suffix;
+        v.name = numberedName(v.name, n);
+        if (n > 1) // a repeated recipe: a slightly different tuning
             for (auto& o : v.op) o.detune = std::clamp(o.detune + (n % 2 ? 1 : -1), 0, 14);
-        }
         bank.push_back(convert(v));
     }
     if (bank.size() != 32) throw std::logic_error("a six-operator bank holds 32 voices");
@@ -438,9 +435,10 @@ Voice6 extend(Voice6 v, const std::string& id, int variant) {
     if (id == "strings" || id == "pad" || id == "voice") v.randomPitch = 2;
     if (id == "pad") v.lfoMulti = 1;
     if (id == "brass" || id == "synth") v.pitchEgVelocity = 1;
-    if (id == "lead" && variant % 2 == 0) {
+    if (id == "lead" && variant % 2 == 0) { // unison: several voices per note, so a little softer each
         v.unison = 1;
         v.unisonDetune = 3;
+        for (int i : {0, 1, 3, 4}) v.op[std::size_t(i)].out -= 6;
     }
     if (id == "pad" || id == "strings") { // upper operators fade in towards the treble
         v.op[1].fracLow = v.op[1].out - 20;
