@@ -9,7 +9,6 @@
 #include "effects/LegacyEffects.h"
 
 #include <array>
-#include <cstdint>
 
 namespace vr {
 
