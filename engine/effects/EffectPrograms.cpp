@@ -31,12 +31,11 @@ float quantise(float t)
     return static_cast<float>(static_cast<int>(std::min(t, largestSample) * 32768.0f)) / 32768.0f;
 }
 
-// Hard clip at +-0.42 with gain 0.72.
+// Hard clip at +-0.42 with gain 0.72 (written without a branch: audio crosses it all the time).
 float clip(float y)
 {
-    if (y < -0.42f)
-        return -0.3024f;
-    return std::min(y, 0.42f) * 0.72f;
+    const float upper = std::min(y, 0.42f) * 0.72f;
+    return y < -0.42f ? -0.3024f : upper;
 }
 
 // Non-finite values become 0, the rest is limited to -4..4.
