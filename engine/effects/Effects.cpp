@@ -173,9 +173,11 @@ std::array<float, 2> Effects::process(float left, float right)
         return {guarded(out[0]), guarded(out[1])};
     }
 
-    wetLevel += (wetTarget - wetLevel) * smoothing;
-    if (std::abs(wetTarget - wetLevel) < 1e-9)
-        wetLevel = wetTarget;
+    if (wetLevel != wetTarget) {
+        wetLevel += (wetTarget - wetLevel) * smoothing;
+        if (std::abs(wetTarget - wetLevel) < 1e-9)
+            wetLevel = wetTarget;
+    }
     const float shareTarget = (bypass || program == 0) ? 0.0f : static_cast<float>(balance) / 99.0f;
     share += (shareTarget - share) * smoothing;
 
@@ -200,7 +202,8 @@ std::array<float, 2> Effects::process(float left, float right)
     std::array<float, 2> out;
     for (int side = 0; side < 2; ++side) {
         const float wet = static_cast<float>(previousWet[side] + (currentWet[side] - previousWet[side]) * phase);
-        const float mixed = (1.0f - fade) * wet + fade * fadeWet[side];
+        // Once the crossfade has died away the wet signal is all there is.
+        const float mixed = fade == 0.0f ? wet : (1.0f - fade) * wet + fade * fadeWet[side];
         out[side] = static_cast<float>(inputs[side] * (1.0f - share) + wetLevel * (share * mixed));
     }
     return out;
