@@ -1,20 +1,10 @@
 #include "effects/Effects.h"
+#include "effects/AudioGuard.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vr {
-
-namespace {
-
-constexpr float audioLimit = 4.0f;
-
-float guarded(float x)
-{
-    return std::isfinite(x) ? std::clamp(x, -audioLimit, audioLimit) : 0.0f;
-}
-
-} // namespace
 
 int Effects::maximumTime(int program)
 {
@@ -163,14 +153,14 @@ void Effects::set(int newProgram, int newTime, int newBalance, bool newBypass)
 std::array<float, 2> Effects::process(float left, float right)
 {
     // The unit's guards hold for both models: nothing non-finite or beyond +-4 gets in or out.
-    left = guarded(left);
-    right = guarded(right);
+    left = limitAudio(left);
+    right = limitAudio(right);
     // Used before prepare there are no lines to work with: pass the input on.
     if (legacy.lines[0].empty())
         return {left, right};
     if (modelled == 0) {
         const auto out = legacy.process(left, right);
-        return {guarded(out[0]), guarded(out[1])};
+        return {limitAudio(out[0]), limitAudio(out[1])};
     }
 
     if (wetLevel != wetTarget) {
