@@ -33,6 +33,7 @@ void VireoEngine::prepare(double sampleRate) {
     chipRate = chipFrameRate;
     chip.reset();
     voices.fill(Voice{});
+    std::fill(std::begin(stealKeyOnPending), std::end(stealKeyOnPending), false);
     for (int part = 0; part < numParts; ++part) resetPart(part);
     phase = 0.0;
     updateLFO(0);
@@ -76,6 +77,11 @@ std::array<float, 2> VireoEngine::next() {
         if (mono && retriggerPending) {
             retriggerPending = false;
             writeKey(0, voices[0].gate || voices[0].sustained);
+        }
+        for (int voice = 0; voice < numVoices; ++voice) {
+            if (!stealKeyOnPending[voice]) continue;
+            stealKeyOnPending[voice] = false;
+            writeKey(voice, voices[voice].gate || voices[voice].sustained);
         }
         history[historyPos][0] = static_cast<float>(out[0]) * 0x1p-15f * 0.22f;
         history[historyPos][1] = static_cast<float>(out[1]) * 0x1p-15f * 0.22f;

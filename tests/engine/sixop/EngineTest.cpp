@@ -318,6 +318,21 @@ TEST_F(SixOpEngine, MonoSustainedKeyRestartsTheNextNote)
     EXPECT_TRUE(engine->voice(0).held);
 }
 
+TEST_F(SixOpEngine, MonoPedalReleaseLetsTheVoiceDieAway)
+{
+    engine->setPerformance(true, false, 0.0f);
+    engine->controller(1, 7, 0); // silent, so that the release ends at once
+    engine->controller(1, 64, 127);
+    engine->noteOn(1, 60, 100);
+    engine->noteOff(1, 60);
+    engine->controller(1, 64, 0);
+    EXPECT_FALSE(engine->voice(0).held);
+    EXPECT_FALSE(engine->voice(0).sustained);
+    EXPECT_EQ(engine->voice(0).dx7Note.envelopes[5].stage, 3);
+    blocks(65);
+    EXPECT_FALSE(engine->voice(0).active);
+}
+
 TEST_F(SixOpEngine, FullTimePortamentoGlidesOnEveryMonoNote)
 {
     dx7::Patch p = extendedSineVoice();
