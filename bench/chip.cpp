@@ -38,7 +38,9 @@ void playEightChannels(opz::Chip& chip) {
     }
 }
 
-void BM_GenerateEightChannels(benchmark::State& state) {
+// Generates frames in batches of 1024 after a warm-up; beforeFrame(chip, i) runs before each frame.
+template <class BeforeFrame>
+void runFrames(benchmark::State& state, BeforeFrame beforeFrame) {
     opz::Chip chip;
     playEightChannels(chip);
     std::int32_t frame[2];
@@ -46,6 +48,7 @@ void BM_GenerateEightChannels(benchmark::State& state) {
     std::int64_t frames = 0;
     for (auto _ : state) {
         for (int i = 0; i < 1024; ++i) {
+            beforeFrame(chip, i);
             chip.generate(frame);
             benchmark::DoNotOptimize(frame);
         }
@@ -53,6 +56,16 @@ void BM_GenerateEightChannels(benchmark::State& state) {
     }
     state.SetItemsProcessed(frames);
 }
+
+void BM_GenerateEightChannels(benchmark::State& state) {
+    runFrames(state, [](opz::Chip&, int) {});
+}
 BENCHMARK(BM_GenerateEightChannels);
+
+// As above, with one key-fraction write per frame (a pitch glide or bend on one channel).
+void BM_GenerateWithPitchWrites(benchmark::State& state) {
+    runFrames(state, [](opz::Chip& chip, int i) { write(chip, 0x30, (i & 63) << 2 | 1); });
+}
+BENCHMARK(BM_GenerateWithPitchWrites);
 
 } // namespace

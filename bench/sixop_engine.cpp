@@ -2,6 +2,7 @@
 // is seconds of audio rendered per second of processor time.
 #include "rack/Engine.h"
 #include "sixop/Engine.h"
+#include "sixop/FactoryVoices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,11 +47,11 @@ void reportRealtime(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / kHostRate, benchmark::Counter::kIsRate);
 }
 
-void BM_Dx7EngineSixteenVoices(benchmark::State& state)
+void sixteenVoices(benchmark::State& state, const dx7::Patch& voice)
 {
     auto engine = std::make_unique<dx7::Engine>();
     engine->prepare(kHostRate);
-    engine->setPatch(busyVoice());
+    engine->setPatch(voice);
     for (int n = 0; n < 16; ++n) engine->noteOn(1, 40 + 3 * n, 100);
     for (auto _ : state) {
         float sum = 0.0f;
@@ -60,7 +61,12 @@ void BM_Dx7EngineSixteenVoices(benchmark::State& state)
     if (engine->heldVoices() != 16) state.SkipWithError("voices stopped sounding");
     reportRealtime(state);
 }
+void BM_Dx7EngineSixteenVoices(benchmark::State& state) { sixteenVoices(state, busyVoice()); }
 BENCHMARK(BM_Dx7EngineSixteenVoices)->Unit(benchmark::kMillisecond);
+
+// The first factory voice, which the engine starts with.
+void BM_Dx7EngineSixteenVoicesFactoryVoice(benchmark::State& state) { sixteenVoices(state, dx7::factoryPatches()[0]); }
+BENCHMARK(BM_Dx7EngineSixteenVoicesFactoryVoice)->Unit(benchmark::kMillisecond);
 
 void BM_Tx816EngineEightModulesEightNotes(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 vireo_packages=(
   build-essential cmake ninja-build pkg-config
   juce-modules-source juce-tools
+  libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libasound2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
 )

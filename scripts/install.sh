@@ -11,10 +11,10 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/release --parallel "$jobs"
 
 dest="${VST3_DIR:-$HOME/.vst3}"
-bundle=$(find build/release -type d -name 'Vireo.vst3' -path '*VST3*' | head -n 1)
-if [ -z "$bundle" ]; then
-  echo "No VST3 bundle was built (the plug-in target is not there yet); the engine library was built."
-  exit 0
+bundle=build/release/plugin/Vireo_artefacts/Release/VST3/Vireo.vst3
+if [ ! -d "$bundle" ]; then
+  echo "The build did not produce $bundle." >&2
+  exit 1
 fi
 mkdir -p "$dest"
 rm -rf "$dest/Vireo.vst3"

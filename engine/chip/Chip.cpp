@@ -109,8 +109,6 @@ constexpr Routing kRouting[8] = {
 // mapping is its own inverse, so it also gives the group of each position.
 constexpr int kOrderOf[4] = {0, 2, 1, 3};
 
-constexpr std::int32_t clamp16(std::int32_t v) { return std::clamp(v, -32768, 32767); }
-
 // The DAC's floating-point format: 9 significant bits, two's complement truncation.
 constexpr std::int32_t toDac(std::int32_t v) {
     if (v > 32767) return 32767;
@@ -125,7 +123,7 @@ constexpr std::int32_t toDac(std::int32_t v) {
 template <class Op>
 inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation, std::int32_t amOffset) {
     const std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
-    const std::uint32_t w = kWaves[op.wave + index];
+    const std::uint32_t w = op.wave[index];
     const int x = std::min(static_cast<int>(w & 0x7FFF) + op.level + (amOffset & op.amMask), kLinearSize - 1);
     const std::int32_t sign = -static_cast<std::int32_t>(w >> 15);
     return (kLinear[x] ^ sign) - sign;
@@ -141,10 +139,12 @@ inline std::int32_t algorithmOutput(const Op (&o)[4], std::int32_t feedback, std
     const std::int32_t o3 = operatorOutput(o[2], m3 >> 1, amOffset);
     const std::int32_t m4 = ((route.o4 & 1) ? o1 : 0) + ((route.o4 & 2) ? o2 : 0) + ((route.o4 & 4) ? o3 : 0);
     const std::int32_t o4 = operatorOutput(o[3], m4 >> 1, amOffset);
+    // The carriers add up in the order O4, O1, O2, O3, limited to 16 bits after each addition;
+    // four full-level outputs (|v| <= 8168) stay inside that range, so the limit never acts.
     std::int32_t sum = o4;
-    if constexpr ((route.carriers & 1) != 0) sum = clamp16(sum + o1);
-    if constexpr ((route.carriers & 2) != 0) sum = clamp16(sum + o2);
-    if constexpr ((route.carriers & 4) != 0) sum = clamp16(sum + o3);
+    if constexpr ((route.carriers & 1) != 0) sum += o1;
+    if constexpr ((route.carriers & 2) != 0) sum += o2;
+    if constexpr ((route.carriers & 4) != 0) sum += o3;
     return sum;
 }
 
@@ -175,7 +175,7 @@ void Chip::reset() {
     }
     address_ = 0;
     keysPending_ = false;
-    dirty_ = true;
+    stale_ = 0xFF;
 }
 
 void Chip::write_address(std::uint8_t address) { address_ = address; }
@@ -183,7 +183,10 @@ void Chip::write_address(std::uint8_t address) { address_ = address; }
 void Chip::write_data(std::uint8_t data) {
     const std::uint8_t a = address_;
     regs_[a] = data;
-    dirty_ = true;
+    // Channel and operator registers carry the channel in their low three bits; of the system
+    // registers only 0x08 (through its reload) changes a channel's settings.
+    if (a >= 0x20) stale_ |= static_cast<std::uint8_t>(1 << (a & 7));
+    else if (a == 0x08) stale_ |= static_cast<std::uint8_t>(1 << (data & 7));
     if (a < 0x20) {
         switch (a) {
         case 0x08:
@@ -260,7 +263,7 @@ void Chip::refreshOperator(int s) {
     const int mul = r40 & 15;
     const int fine = alt40_[s] & 15;
     const int multiple = (mul ? mul * 16 : 8) | fine;
-    op.wave = static_cast<std::uint16_t>(((alt40_[s] >> 4) & 7) * 1024);
+    op.wave = &kWaves[((alt40_[s] >> 4) & 7) * 1024];
     op.fixed = (live_[0x80 + s] & 0x20) != 0;
     op.multiple = static_cast<std::uint16_t>(multiple);
     op.block = static_cast<std::int8_t>(block);
@@ -292,15 +295,16 @@ void Chip::refreshOperator(int s) {
 }
 
 void Chip::refresh() {
-    for (int s = 0; s < 32; ++s) refreshOperator(s);
     for (int c = 0; c < 8; ++c) {
+        if (!(stale_ & (1 << c))) continue;
+        for (int g = 0; g < 4; ++g) refreshOperator(c + 8 * g);
         Channel& ch = channels_[c];
         const std::uint8_t r20 = live_[0x20 + c];
         const bool both = (live_[0x30 + c] & 1) != 0;
         ch.algorithm = r20 & 7;
         ch.feedback = (r20 >> 3) & 7;
-        ch.toLeft = both;
-        ch.toRight = both || (r20 & 0x80);
+        ch.leftMask = both ? -1 : 0;
+        ch.rightMask = (both || (r20 & 0x80)) ? -1 : 0;
         for (int l = 0; l < 2; ++l) {
             ch.pms[l] = (channelLfo_[c][l] >> 4) & 7;
             ch.ams[l] = channelLfo_[c][l] & 3;
@@ -308,7 +312,7 @@ void Chip::refresh() {
         for (Operator& op : ops_[c])
             if (!op.fixed) op.step = phaseStep(op, ch.pitchTerm);
     }
-    dirty_ = false;
+    stale_ = 0;
     refreshCountdown_ = kRefreshInterval;
 }
 
@@ -410,7 +414,7 @@ void Chip::advanceLfos() {
     }
 }
 
-std::int32_t Chip::renderChannel(int c, const TickSteps* tick, const LfoOutputs& lfo) {
+[[gnu::always_inline]] inline std::int32_t Chip::renderChannel(int c, const TickSteps* tick, const LfoOutputs& lfo) {
     Channel& ch = channels_[c];
     Operator(&o)[4] = ops_[c];
 
@@ -452,7 +456,9 @@ std::int32_t Chip::renderChannel(int c, const TickSteps* tick, const LfoOutputs&
 }
 
 void Chip::generate(std::int32_t out[2]) {
-    if (dirty_ || --refreshCountdown_ == 0) refresh();
+    // Settings follow the registers from the frame after a write, and at least every 4097 frames.
+    if (--refreshCountdown_ == 0) stale_ = 0xFF;
+    if (stale_) refresh();
     if (keysPending_) applyKeys();
 
     // Envelope clock: a tick every third frame. Rates of shift (rate >> 2) up to 11 step only on
@@ -485,8 +491,8 @@ void Chip::generate(std::int32_t out[2]) {
     std::int32_t right = 0;
     for (int c = 0; c < 8; ++c) {
         const std::int32_t v = renderChannel(c, tick, lfo);
-        if (channels_[c].toLeft) left += v;
-        if (channels_[c].toRight) right += v;
+        left += v & channels_[c].leftMask;
+        right += v & channels_[c].rightMask;
     }
     out[0] = toDac(left);
     out[1] = toDac(right);

@@ -34,7 +34,7 @@ private:
         std::uint32_t step = 0;           // phase step in use
         std::int32_t level = kMuted;      // 4 x ((attenuation >> EG shift) + TL x 8), or kMuted
         std::int32_t amMask = 0;          // -1 when the LFO amplitude modulation applies
-        std::uint16_t wave = 0;           // offset of the waveform in the wave table
+        const std::uint16_t* wave = nullptr; // the operator's waveform in the constant wave table
         std::int32_t attenuation = 1023;  // 0 loudest .. 1023 silent
         Stage stage = Release;
         bool keyOn = false;
@@ -55,8 +55,8 @@ private:
         std::int32_t history[2] = {};     // O1's outputs of the last two frames
         std::uint8_t algorithm = 0;
         std::uint8_t feedback = 0;
-        bool toLeft = false;
-        bool toRight = false;
+        std::int32_t leftMask = 0;        // -1 when the channel goes to output 0 (left)
+        std::int32_t rightMask = 0;       // -1 when the channel goes to output 1 (right)
         std::uint8_t pms[2] = {};         // pitch sensitivity per LFO
         std::uint8_t ams[2] = {};         // amplitude sensitivity per LFO
         bool keyRequest = false;          // key state of the last gated key write
@@ -115,7 +115,7 @@ private:
     std::uint32_t egDivider_ = 0;
     std::uint32_t egTick_ = 0;
     std::uint32_t refreshCountdown_ = 0;
-    bool dirty_ = true;
+    std::uint8_t stale_ = 0xFF;           // channels whose settings are recomputed at the next frame
     bool keysPending_ = false;
 
     WriteObserver observer_ = nullptr;

@@ -143,7 +143,7 @@ void VireoEngine::programSlot(int voice, bool rekey, bool skipKeyOn) {
     updatePitch(voice);
 
     if (!skipKeyOn)
-        writeKey(voice, (v.gate || v.sustained) && !(voice == 0 && mono && retriggerPending));
+        writeKey(voice, (v.gate || v.sustained) && !keyOnDeferred(voice));
 }
 
 void VireoEngine::updatePitch(int voice) {

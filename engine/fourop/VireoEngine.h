@@ -121,6 +121,9 @@ public:
     bool lfoHzMode = false;
     bool multiPart = false;
     std::uint64_t keyCounter = 0;
+    // Voices stolen while their key was on: keyed off now and on again after the next chip frame,
+    // since the chip ignores an off-and-on between two frames and would not restart them.
+    bool stealKeyOnPending[numVoices] = {};
 
 private:
     void writeRegister(int address, int value);
@@ -137,6 +140,10 @@ private:
     // keys off and fades with its note.
     void followNewestMonoKey();
     void buildSincTable();
+    // True while voice `voice` waits one chip frame for its key on (mono re-trigger or steal).
+    bool keyOnDeferred(int voice) const {
+        return stealKeyOnPending[voice] || (voice == 0 && mono && retriggerPending);
+    }
 };
 
 } // namespace vr

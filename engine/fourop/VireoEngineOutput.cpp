@@ -33,6 +33,7 @@ void VireoEngine::prepare(double sampleRate) {
     chipRate = chipFrameRate;
     chip.reset();
     voices.fill(Voice{});
+    std::fill(std::begin(stealKeyOnPending), std::end(stealKeyOnPending), false);
     for (int part = 0; part < numParts; ++part) resetPart(part);
     phase = 0.0;
     updateLFO(0);
@@ -77,6 +78,11 @@ std::array<float, 2> VireoEngine::next() {
             retriggerPending = false;
             writeKey(0, voices[0].gate || voices[0].sustained);
         }
+        for (int voice = 0; voice < numVoices; ++voice) {
+            if (!stealKeyOnPending[voice]) continue;
+            stealKeyOnPending[voice] = false;
+            writeKey(voice, voices[voice].gate || voices[voice].sustained);
+        }
         history[historyPos][0] = static_cast<float>(out[0]) * 0x1p-15f * 0.22f;
         history[historyPos][1] = static_cast<float>(out[1]) * 0x1p-15f * 0.22f;
         historyPos = (historyPos + 1) & (historySize - 1);
@@ -85,12 +91,18 @@ std::array<float, 2> VireoEngine::next() {
 
     const int row = std::clamp(static_cast<int>(phase * sincRows), 0, sincRows - 1);
     const float* taps = sincTable[row];
+    // Tap 0 weighs the newest frame: walk back from the newest frame to the start of the ring,
+    // then on from its end, summing in tap order.
     float left = 0.0f;
     float right = 0.0f;
-    for (int i = 0; i < sincTaps; ++i) {
-        const float* frame = history[(historyPos + historySize - 1 - i) & (historySize - 1)];
-        left += taps[i] * frame[0];
-        right += taps[i] * frame[1];
+    int i = 0;
+    for (int pos = historyPos - 1; pos >= 0 && i < sincTaps; --pos, ++i) {
+        left += taps[i] * history[pos][0];
+        right += taps[i] * history[pos][1];
+    }
+    for (int pos = historySize - 1; i < sincTaps; --pos, ++i) {
+        left += taps[i] * history[pos][0];
+        right += taps[i] * history[pos][1];
     }
     return {left, right};
 }

@@ -56,10 +56,14 @@ void VireoEngine::noteOn(int channel, int note, int velocity) {
             if (voices[v].age < voices[chosen].age) chosen = v;
     }
 
+    // A voice whose key is still on at the chip gets its key on one frame after the key off, so
+    // that its envelopes restart.
+    const bool keyWasOn = voices[chosen].gate || voices[chosen].sustained;
     ++keyCounter;
     voices[chosen] = {note, slot, std::clamp(velocity, 1, 127), true, false, keyCounter, channel};
     updateLFO(slot);
-    programSlot(chosen, true, false);
+    if (keyWasOn) stealKeyOnPending[chosen] = true;
+    programSlot(chosen, true, keyWasOn);
 }
 
 void VireoEngine::noteOff(int channel, int note) {
@@ -180,6 +184,7 @@ void VireoEngine::pressure(int channel, int value) {
 }
 
 void VireoEngine::panic() {
+    std::fill(std::begin(stealKeyOnPending), std::end(stealKeyOnPending), false);
     for (int voice = 0; voice < numVoices; ++voice) {
         release(voice);
         for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);

@@ -6,6 +6,7 @@
 // output file the frames go to standard output.
 #include "chip/Chip.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,7 +17,7 @@
 namespace {
 
 bool parseNumber(const std::string& text, unsigned long long& value) {
-    if (text.empty()) return false;
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
     try {
         std::size_t used = 0;
         value = std::stoull(text, &used, 0);
@@ -66,12 +67,12 @@ int main(int argc, char** argv) {
     opz::Chip chip;
     std::string line;
     for (int number = 1; std::getline(*script, line); ++number) {
-        std::istringstream words(line);
+        std::istringstream words(line.substr(0, line.find('#')));
         std::string command, first, second, extra;
         words >> command >> first >> second >> extra;
-        if (command.empty() || command[0] == '#') continue;
+        if (command.empty()) continue;
         unsigned long long a = 0, b = 0;
-        bool ok = extra.empty() || extra[0] == '#';
+        bool ok = extra.empty();
         if (command == "w") {
             ok = ok && parseNumber(first, a) && parseNumber(second, b) && a <= 255 && b <= 255;
             if (ok) {
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
                 chip.write_data(static_cast<std::uint8_t>(b));
             }
         } else if (command == "g") {
-            ok = ok && (second.empty() || second[0] == '#') && parseNumber(first, a);
+            ok = ok && second.empty() && parseNumber(first, a);
             for (unsigned long long i = 0; ok && i < a; ++i) {
                 std::int32_t frame[2];
                 chip.generate(frame);

@@ -1,4 +1,5 @@
 #include "FourOpCatalog.h"
+#include "Variants.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,16 @@
 namespace voicegen {
 
 namespace {
+
+// Which operators (OP1..OP4) are carriers in each algorithm 1..8.
+constexpr std::array<std::array<bool, 4>, 8> carriers{{{true, false, false, false},
+                                                      {true, false, false, false},
+                                                      {true, false, false, false},
+                                                      {true, false, false, false},
+                                                      {true, false, true, false},
+                                                      {true, true, true, false},
+                                                      {true, true, true, false},
+                                                      {true, true, true, true}}};
 
 // One operator: ratio, output level and envelope (attack, decay 1, decay level, decay 2, release),
 // velocity sensitivity.
@@ -24,9 +35,6 @@ Op4 op(double ratio, int out, int ar, int d1r, int d1l, int d2r, int rr, int vel
     return o;
 }
 
-// Variant knob: the entry of a small table for variant v.
-int knob(std::initializer_list<int> values, int v) { return *(values.begin() + (v % int(values.size()))); }
-double rk(std::initializer_list<double> values, int v) { return *(values.begin() + (v % int(values.size()))); }
 
 void vibrato(Voice4& v, int speed, int depth, int sens, int delay = 0) {
     v.lfoSpeed = speed;
@@ -214,10 +222,10 @@ Voice4 strings(int v, const FourOpModel& m) {
     x.alg = 5;
     const int atk = knob({14, 15, 13, 14, 16, 15, 12, 11}, v);
     const int b = knob({0, 4, -4, 2, 6, -2, 0, -6}, v);
-    x.op[0] = op(1, 99, atk, 6, 14, 0, 6, 1);
-    x.op[1] = op(1, 64 + b, atk + 1, 8, 13, 0, 6, 1);
-    x.op[2] = op(1, 96, atk, 6, 14, 0, 6, 1);
-    x.op[3] = op(1, 62 + b, atk + 1, 8, 13, 0, 6, 1);
+    x.op[0] = op(1, 99, atk, 6, 14, 0, 5, 1);
+    x.op[1] = op(1, 64 + b, atk + 1, 8, 13, 0, 5, 1);
+    x.op[2] = op(1, 96, atk, 6, 14, 0, 5, 1);
+    x.op[3] = op(1, 62 + b, atk + 1, 8, 13, 0, 5, 1);
     x.feedback = 5;
     x.op[0].detune = 1;
     x.op[2].detune = 5;
@@ -225,7 +233,7 @@ Voice4 strings(int v, const FourOpModel& m) {
     if (v == 1) x.op[3].ratio = 2;        // violins: brighter second stack
     if (v == 4 && m.opz) x.op[3].wave = 1; // synth strings
     if (v == 7) {                          // slow strings
-        x.op[0].rr = x.op[2].rr = 5;
+        x.op[0].rr = x.op[2].rr = 4;
     }
     vibrato(x, 30, 7, 3, 40);
     effect(x, 1, 22, 30);
@@ -236,14 +244,15 @@ Voice4 pad(int v, const FourOpModel& m) {
     Voice4 x;
     x.alg = knob({5, 8, 5, 7, 5, 8, 5, 6}, v);
     const int atk = knob({11, 12, 10, 12, 13, 10, 12, 11}, v);
-    x.op[0] = op(1, 99, atk, 4, 13, 0, 5, 0);
-    x.op[1] = op(rk({1, 2, 1, 3, 1, 4, 0.5, 1}, v), 60, atk - 2, 3, 10, 0, 5, 0);
-    x.op[2] = op(rk({1, 1, 2, 2, 1, 1, 1, 1}, v), 94, atk, 4, 13, 0, 5, 0);
-    x.op[3] = op(rk({2, 3, 1, 1, 1, 7, 1, 2}, v), 58, atk + 1, 3, 10, 0, 5, 0);
+    x.op[0] = op(1, 99, atk, 4, 13, 0, 4, 0);
+    x.op[1] = op(rk({1, 2, 1, 3, 1, 4, 0.5, 1}, v), 60, atk - 2, 3, 10, 0, 4, 0);
+    x.op[2] = op(rk({1, 1, 2, 2, 1, 1, 1, 1}, v), 94, atk, 4, 13, 0, 4, 0);
+    x.op[3] = op(rk({2, 3, 1, 1, 1, 7, 1, 2}, v), 58, atk + 1, 3, 10, 0, 4, 0);
     x.op[0].detune = 2;
     x.op[2].detune = 4;
     if (x.alg == 8 || x.alg == 7 || x.alg == 6) {
-        for (int i = 1; i < 4; ++i) x.op[std::size_t(i)].out = 84;
+        for (int i = 1; i < 4; ++i)
+            if (carriers[std::size_t(x.alg - 1)][std::size_t(i)]) x.op[std::size_t(i)].out = 84;
         x.op[1].detune = 5;
         x.op[3].detune = 1;
     }
@@ -296,7 +305,7 @@ Voice4 mallet(int v, const FourOpModel& m) {
     if (v == 1) { // vibraphone
         tremolo(x, 36, 40, 2, {1, 3});
         x.op[0].vel = x.op[2].vel = 1;
-        x.op[2].out = 94;
+        x.op[2].out = 99;
     }
     if (v == 2) x.transpose = 36;             // xylophone
     if (v == 4) {                             // steel drum
@@ -360,25 +369,25 @@ Voice4 lead(int v, const FourOpModel& m) {
     x.portamentoTime = knob({10, 20, 0, 30, 0, 15, 25, 5}, v);
     for (int i = 0; i < 4; ++i) x.op[std::size_t(i)] = op(1, 99, 30, 3, 14, 0, 8, 1);
     if (x.alg == 5) {
-        x.op[1] = op(rk({2, 1, 1, 2, 1, 1, 1, 2}, v), 70, 31, 4, 13, 0, 8, 2);
-        x.op[3] = op(rk({2, 1, 1, 1, 1, 3, 1, 1}, v), 66, 31, 4, 13, 0, 8, 2);
+        x.op[1] = op(rk({2, 1, 1, 2, 1, 1, 1, 2}, v), 64, 31, 4, 13, 0, 8, 2);
+        x.op[3] = op(rk({2, 1, 1, 1, 1, 3, 1, 1}, v), 60, 31, 4, 13, 0, 8, 2);
         x.op[2].detune = 4;
-        x.feedback = knob({0, 6, 6, 5, 6, 7, 5, 6}, v);
+        x.feedback = knob({0, 4, 4, 4, 4, 5, 4, 4}, v);
     } else if (x.alg == 8) {
         x.op[1] = op(2, 70, 30, 3, 14, 0, 8, 1);
         x.op[2] = op(v == 4 ? 4 : 3, 60, 30, 3, 14, 0, 8, 1);
         x.op[3] = op(1, 90, 30, 3, 14, 0, 8, 1);
         x.op[0].detune = 4;
-        x.feedback = v == 4 ? 0 : 6; // whistle is pure
+        x.feedback = v == 4 ? 0 : 5; // whistle is pure
         if (v == 4) {
             x.op[1].out = x.op[2].out = 40;
             x.op[3].out = 70;
         }
     } else {
-        x.op[1] = op(1, 72, 31, 6, 12, 0, 8, 2);
-        x.op[2] = op(2, 70, 31, 8, 10, 0, 8, 2);
-        x.op[3] = op(3, 66, 31, 10, 9, 0, 8, 2);
-        x.feedback = 5;
+        x.op[1] = op(1, 64, 31, 6, 12, 0, 8, 2);
+        x.op[2] = op(2, 56, 31, 8, 10, 0, 8, 2);
+        x.op[3] = op(3, 50, 31, 10, 9, 0, 8, 2);
+        x.feedback = 3;
     }
     if (m.opz) {
         x.op[1].wave = knob({1, 0, 0, 4, 0, 1, 5, 0}, v);
@@ -417,10 +426,10 @@ Voice4 voice(int v, const FourOpModel& m) {
     Voice4 x;
     x.alg = 7;
     const int atk = knob({13, 14, 13, 15, 14, 12, 16, 15}, v);
-    x.op[0] = op(1, 99, atk, 4, 14, 0, 6, 1);
-    x.op[1] = op(2, knob({84, 80, 70, 86, 76, 82, 84, 80}, v), atk, 4, 13, 0, 6, 1);
-    x.op[2] = op(rk({3, 3, 2, 4, 4, 3, 5, 3}, v), knob({78, 76, 74, 72, 70, 74, 76, 80}, v), atk, 4, 13, 0, 6, 1);
-    x.op[3] = op(1, knob({50, 44, 36, 58, 40, 52, 54, 60}, v), atk, 6, 10, 0, 6, 2);
+    x.op[0] = op(1, 99, atk, 4, 14, 0, 5, 1);
+    x.op[1] = op(2, knob({84, 80, 70, 86, 76, 82, 84, 80}, v), atk, 4, 13, 0, 5, 1);
+    x.op[2] = op(rk({3, 3, 2, 4, 4, 3, 5, 3}, v), knob({78, 76, 74, 72, 70, 74, 76, 80}, v), atk, 4, 13, 0, 5, 1);
+    x.op[3] = op(1, knob({50, 44, 36, 58, 40, 52, 54, 60}, v), atk, 6, 10, 0, 5, 2);
     x.op[1].detune = 5;
     x.op[2].detune = 1;
     if (m.opz) {
@@ -619,15 +628,6 @@ Voice4 fx(int v, const FourOpModel& m) {
     return x;
 }
 
-constexpr std::array<std::array<bool, 4>, 8> carriers{{{true, false, false, false},
-                                                      {true, false, false, false},
-                                                      {true, false, false, false},
-                                                      {true, false, false, false},
-                                                      {true, false, true, false},
-                                                      {true, true, true, false},
-                                                      {true, true, true, false},
-                                                      {true, true, true, true}}};
-
 // The small differences between two voices made from the same recipe: brightness of the
 // modulators and the spread of the carriers.
 void personalise(Voice4& v, int amount) {
@@ -683,11 +683,7 @@ std::vector<vr::Patch> buildFourOpList(const std::vector<FourOpPick>& picks, con
         std::string name = a.names[std::size_t(pick.variant) % a.names.size()];
         const int n = ++used[name];
         personalise(v, model.seed + n - 1);
-        if (n > 1) {
-            const std::string suffix = " " + std::to_string(n);
-            name = name.substr(0, std::min<std::size_t>(name.size(), 10 - suffix.size())) + suffix;
-        }
-        v.name = name;
+        v.name = numberedName(name, n);
         list.push_back(toPatch(v, model));
     }
     return list;

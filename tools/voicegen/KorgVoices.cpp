@@ -1,4 +1,5 @@
 #include "KorgVoices.h"
+#include "Variants.h"
 
 #include "korg/Pack7.h"
 #include "korg/Sysex.h"
@@ -133,7 +134,6 @@ KorgOp kop(int row, int level, int ar, int d1r, int sustain, int rr, int vel = 0
     return o;
 }
 
-int knob(std::initializer_list<int> values, int v) { return *(values.begin() + (v % int(values.size()))); }
 
 // The Korg recipes: two stacks of modulator and carrier, sine waves, no second decay.
 KorgVoice korgRecipe(const std::string& kind, int v) {
@@ -171,10 +171,10 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         if (v % 3 == 2) x.octave = 0;
     } else if (kind == "strings") {
         const int atk = knob({14, 15, 13, 14, 16, 12, 15, 13}, v);
-        x.modA = kop(1, 64 + b, atk + 1, 8, 13, 6);
-        x.carA = kop(1, 63, atk, 6, 14, 6);
-        x.modB = kop(knob({1, 2, 1, 1, 2, 1, 3, 1}, v), 62 + b, atk + 1, 8, 13, 6);
-        x.carB = kop(1, 60, atk, 6, 14, 6);
+        x.modA = kop(1, 64 + b, atk + 1, 8, 13, 5);
+        x.carA = kop(1, 63, atk, 6, 14, 5);
+        x.modB = kop(knob({1, 2, 1, 1, 2, 1, 3, 1}, v), 62 + b, atk + 1, 8, 13, 5);
+        x.carB = kop(1, 60, atk, 6, 14, 5);
         x.detune = 3;
         x.lfoFreq = 30;
         x.lfoDelay = 16;
@@ -182,10 +182,10 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         if (v % 4 == 2) x.octave = 0;
     } else if (kind == "pad") {
         const int atk = knob({11, 12, 10, 12, 13, 10, 11, 9}, v);
-        x.modA = kop(knob({1, 2, 1, 3, 1, 4, 0, 2}, v), 56 + b, atk - 2, 3, 10, 5);
-        x.carA = kop(1, 63, atk, 4, 13, 5);
-        x.modB = kop(knob({2, 1, 3, 1, 4, 1, 1, 5}, v), 54 + b, atk - 1, 3, 10, 5);
-        x.carB = kop(knob({1, 2, 1, 2, 1, 2, 1, 1}, v), 58, atk, 4, 13, 5);
+        x.modA = kop(knob({1, 2, 1, 3, 1, 4, 0, 2}, v), 56 + b, atk - 2, 3, 10, 4);
+        x.carA = kop(1, 63, atk, 4, 13, 4);
+        x.modB = kop(knob({2, 1, 3, 1, 4, 1, 1, 5}, v), 54 + b, atk - 1, 3, 10, 4);
+        x.carB = kop(knob({1, 2, 1, 2, 1, 2, 1, 1}, v), 58, atk, 4, 13, 4);
         x.detune = 3;
         x.lfoFreq = 20;
         x.pitchDepth = 3;
@@ -229,11 +229,11 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.modB = kop(knob({5, 7, 3, 1, 7, 5, 3, 5}, v), 60 + b, 31, 18, 0, 9, 4);
         x.carB = kop(knob({2, 2, 1, 3, 1, 2, 3, 2}, v), 54, 31, 13, 4, 9, 2);
     } else if (kind == "lead") {
-        x.modA = kop(knob({2, 1, 1, 2, 1, 3, 1, 2}, v), 70 + b, 31, 4, 13, 8, 2);
+        x.modA = kop(knob({2, 1, 1, 2, 1, 3, 1, 2}, v), 60 + b, 31, 4, 13, 8, 2);
         x.carA = kop(1, 63, 30, 3, 14, 8, 1);
-        x.modB = kop(knob({1, 2, 3, 1, 1, 1, 2, 4}, v), 66 + b, 31, 4, 13, 8, 2);
+        x.modB = kop(knob({1, 2, 3, 1, 1, 1, 2, 4}, v), 56 + b, 31, 4, 13, 8, 2);
         x.carB = kop(1, 60, 30, 3, 14, 8, 1);
-        x.feedbackA = v % 2 == 1;
+        x.feedbackA = v % 4 == 1;
         x.lfoFreq = 34;
         x.lfoDelay = 16;
         x.pitchDepth = 5;
@@ -259,11 +259,11 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.pitchDepth = 5;
         if (v % 8 == 4) x.octave = 2;
     } else if (kind == "synth") {
-        x.modA = kop(1, 68 + b, 31, knob({10, 12, 6, 8, 9, 16, 7, 9}, v), 7, 7, 4);
+        x.modA = kop(1, 62 + b, 31, knob({10, 12, 6, 8, 9, 16, 7, 9}, v), 7, 7, 4);
         x.carA = kop(1, 63, knob({31, 24, 31, 28, 31, 31, 30, 24}, v), 6, 12, 7, 2);
         x.modB = kop(1, 64 + b, 31, knob({11, 12, 7, 9, 10, 17, 8, 10}, v), 6, 7, 4);
         x.carB = kop(knob({1, 1, 2, 1, 1, 1, 1, 0}, v), 60, 31, 6, 12, 7, 2);
-        x.feedbackA = v % 3 != 2;
+        x.feedbackA = v % 3 == 0;
         x.detune = 3;
     } else if (kind == "fx") {
         x.modA = kop(knob({7, 3, 1, 5, 0, 9, 1, 2}, v), 90, 10, 3, 12, 5);

@@ -1,4 +1,5 @@
 #include "SixOpCatalog.h"
+#include "Variants.h"
 
 #include <algorithm>
 #include <map>
@@ -20,8 +21,6 @@ Op6 e6(double ratio, int out, std::array<int, 4> rate, std::array<int, 4> level,
     return o;
 }
 
-int knob(std::initializer_list<int> values, int v) { return *(values.begin() + (v % int(values.size()))); }
-double rk(std::initializer_list<double> values, int v) { return *(values.begin() + (v % int(values.size()))); }
 
 void vibrato(Voice6& x, int speed, int depth, int sens, int delay) {
     x.lfoSpeed = speed;
@@ -111,12 +110,12 @@ Voice6 strings(int v) {
     x.alg = 2;
     const int b = knob({0, 4, -4, 2, -2, 6, -6, 3}, v);
     const int atk = knob({45, 50, 40, 48, 42, 52, 38, 46}, v);
-    x.op[0] = e6(1, 99, {atk, 30, 30, 42}, {99, 95, 92, 0}, 1);
-    x.op[1] = e6(1, 75 + b, {atk + 5, 30, 30, 42}, {99, 92, 90, 0}, 1);
-    x.op[2] = e6(1, 99, {atk, 30, 30, 42}, {99, 95, 92, 0}, 1);
-    x.op[3] = e6(1, 72 + b, {atk + 5, 30, 30, 42}, {99, 92, 90, 0}, 1);
-    x.op[4] = e6(rk({3, 2, 3, 1, 3, 2, 3, 4}, v), 60 + b, {atk + 8, 30, 30, 42}, {99, 90, 88, 0}, 1);
-    x.op[5] = e6(1, 56, {atk, 30, 30, 42}, {99, 90, 88, 0}, 1);
+    x.op[0] = e6(1, 99, {atk, 30, 30, 36}, {99, 95, 92, 0}, 1);
+    x.op[1] = e6(1, 75 + b, {atk + 5, 30, 30, 36}, {99, 92, 90, 0}, 1);
+    x.op[2] = e6(1, 99, {atk, 30, 30, 36}, {99, 95, 92, 0}, 1);
+    x.op[3] = e6(1, 72 + b, {atk + 5, 30, 30, 36}, {99, 92, 90, 0}, 1);
+    x.op[4] = e6(rk({3, 2, 3, 1, 3, 2, 3, 4}, v), 60 + b, {atk + 8, 30, 30, 36}, {99, 90, 88, 0}, 1);
+    x.op[5] = e6(1, 56, {atk, 30, 30, 36}, {99, 90, 88, 0}, 1);
     x.op[0].detune = 5;
     x.op[2].detune = 9;
     x.feedback = knob({6, 7, 6, 5, 7, 6, 5, 6}, v);
@@ -134,7 +133,7 @@ Voice6 organ(int v) {
                                    {92, 88, 84, 82, 78, 72}, {90, 92, 84, 86, 80, 76}, {92, 82, 78, 74, 86, 80}, {88, 92, 86, 82, 78, 74}};
     const int atk = v % 8 == 3 ? 75 : 99;
     for (int i = 0; i < 6; ++i) {
-        x.op[std::size_t(i)] = e6(ratios[v % 8][i], outs[v % 8][i], {atk, 80, 80, 75}, {99, 99, 99, 0}, 0);
+        x.op[std::size_t(i)] = e6(ratios[v % 8][i], std::min(99, outs[v % 8][i] + 7), {atk, 80, 80, 75}, {99, 99, 99, 0}, 0);
         x.op[std::size_t(i)].rateScale = 0;
         x.op[std::size_t(i)].detune = 6 + i % 3;
     }
@@ -253,14 +252,14 @@ Voice6 lead(int v) {
 Voice6 pad(int v) {
     Voice6 x;
     x.alg = 25;
-    const int atk = knob({30, 35, 25, 32, 28, 38, 26, 34}, v);
-    for (int i = 0; i < 5; ++i) x.op[std::size_t(i)] = e6(1, 90, {atk, 30, 25, 40}, {99, 95, 92, 0}, 0);
+    const int atk = knob({50, 54, 46, 52, 48, 56, 47, 53}, v);
+    for (int i = 0; i < 5; ++i) x.op[std::size_t(i)] = e6(1, 90, {atk, 30, 25, 32}, {99, 95, 92, 0}, 0);
     x.op[0].out = 99;
     x.op[1].ratio = rk({2, 1, 2, 3, 1, 2, 0.5, 4}, v);
     x.op[2].ratio = rk({1, 2, 3, 1, 2, 1, 1, 1}, v);
     x.op[3].ratio = 1;
     x.op[4].ratio = rk({1, 1, 1, 2, 1, 3, 1, 2}, v);
-    x.op[5] = e6(rk({1, 2, 3, 1, 5, 1, 2, 7}, v), 72, {atk - 10, 20, 25, 40}, {99, 80, 75, 0}, 0);
+    x.op[5] = e6(rk({1, 2, 3, 1, 5, 1, 2, 7}, v), 72, {atk - 10, 20, 25, 32}, {99, 80, 75, 0}, 0);
     for (int i = 0; i < 5; ++i) x.op[std::size_t(i)].detune = 4 + (i * 3) % 7;
     x.feedback = knob({5, 3, 6, 4, 7, 2, 5, 6}, v);
     vibrato(x, 25, 5, 2, 30);
@@ -278,8 +277,8 @@ Voice6 wind(int v) {
     x.op[0] = e6(1, 99, {atk, 40, 30, 68}, {99, 95, 92, 0}, 1);
     x.op[1] = e6(rk({1, 2, 1, 1, 1, 2, 2, 1}, v), knob({66, 78, 82, 84, 60, 80, 70, 82}, v), {atk, 40, 30, 68}, {99, 92, 90, 0}, 3);
     x.op[2] = e6(rk({1, 1, 3, 2, 1, 3, 1, 2}, v), knob({60, 64, 68, 74, 56, 66, 60, 70}, v), {atk, 40, 30, 68}, {99, 90, 88, 0}, 3);
-    x.op[3] = e6(rk({2, 3, 2, 2, 2, 1, 3, 2}, v), 88, {atk, 40, 30, 68}, {99, 92, 88, 0}, 1);
-    x.op[4] = e6(rk({1, 1, 4, 3, 1, 1, 2, 3}, v), 80, {atk + 10, 60, 30, 68}, {99, 60, 40, 0}, 1);
+    x.op[3] = e6(rk({2, 3, 2, 2, 2, 1, 3, 2}, v), 94, {atk, 40, 30, 68}, {99, 92, 88, 0}, 1);
+    x.op[4] = e6(rk({1, 1, 4, 3, 1, 1, 2, 3}, v), 88, {atk + 10, 60, 30, 68}, {99, 60, 40, 0}, 1);
     x.op[5] = e6(rk({9, 5, 7, 3, 11, 5, 9, 3}, v), 70, {atk + 20, 60, 30, 68}, {99, 40, 30, 0}, 2);
     x.feedback = knob({7, 3, 4, 6, 7, 3, 5, 5}, v);
     vibrato(x, 33, 6, 3, 55);
@@ -291,14 +290,14 @@ Voice6 voice(int v) {
     Voice6 x;
     x.alg = 23;
     const int atk = knob({42, 45, 40, 48, 44, 38, 46, 50}, v);
-    x.op[0] = e6(1, 99, {atk, 30, 30, 45}, {99, 95, 92, 0}, 1);
-    x.op[1] = e6(2, 90, {atk, 30, 30, 45}, {99, 95, 92, 0}, 1);
-    x.op[2] = e6(rk({1, 2, 1, 3, 1, 2, 1, 3}, v), 60, {atk, 30, 30, 45}, {99, 90, 88, 0}, 1);
-    x.op[3] = e6(1, 0, {atk, 30, 30, 45}, {99, 95, 92, 0}, 1);
+    x.op[0] = e6(1, 99, {atk, 30, 30, 38}, {99, 95, 92, 0}, 1);
+    x.op[1] = e6(2, 90, {atk, 30, 30, 38}, {99, 95, 92, 0}, 1);
+    x.op[2] = e6(rk({1, 2, 1, 3, 1, 2, 1, 3}, v), 60, {atk, 30, 30, 38}, {99, 90, 88, 0}, 1);
+    x.op[3] = e6(1, 0, {atk, 30, 30, 38}, {99, 95, 92, 0}, 1);
     x.op[3].fixedHz = knob({760, 700, 420, 880, 800, 640, 980, 1100}, v);
     x.op[3].out = 80;
-    x.op[4] = e6(1, 96, {atk, 30, 30, 45}, {99, 95, 92, 0}, 1);
-    x.op[5] = e6(1, 58, {atk, 30, 30, 45}, {99, 85, 80, 0}, 1);
+    x.op[4] = e6(1, 96, {atk, 30, 30, 38}, {99, 95, 92, 0}, 1);
+    x.op[5] = e6(1, 58, {atk, 30, 30, 38}, {99, 85, 80, 0}, 1);
     x.op[4].detune = 10;
     x.op[0].detune = 5;
     x.feedback = knob({2, 3, 1, 4, 2, 3, 0, 5}, v);
@@ -349,7 +348,7 @@ Voice6 perc(int v) {
 Voice6 fx(int v) {
     Voice6 x;
     x.alg = 29;
-    const int atk = knob({30, 99, 80, 40, 25, 20, 90, 99}, v);
+    const int atk = knob({55, 99, 80, 60, 50, 48, 90, 99}, v);
     x.op[0] = e6(1, 99, {atk, 30, 25, 45}, {99, 92, 90, 0}, 0);
     x.op[1] = e6(rk({2, 3, 1, 4, 0.5, 1, 8, 1}, v), 95, {atk, 30, 25, 45}, {99, 92, 90, 0}, 0);
     x.op[2] = e6(rk({1, 7, 2, 1, 1, 3, 4, 2}, v), 92, {atk, 30, 25, 45}, {99, 92, 90, 0}, 0);
@@ -360,9 +359,9 @@ Voice6 fx(int v) {
     x.lfoWave = knob({4, 1, 5, 0, 4, 0, 1, 3}, v);
     x.lfoSpeed = knob({12, 60, 45, 25, 8, 6, 70, 40}, v);
     x.pitchDepth = knob({0, 99, 80, 70, 0, 0, 60, 60}, v);
-    x.ampDepth = knob({60, 0, 0, 0, 70, 80, 0, 0}, v);
+    x.ampDepth = knob({25, 0, 0, 0, 25, 30, 0, 0}, v);
     x.pitchSens = 6;
-    for (auto& o : x.op) o.ams = x.ampDepth > 0 ? 2 : 0;
+    for (auto& o : x.op) o.ams = x.ampDepth > 0 ? 1 : 0;
     x.op[0].ams = 0;
     x.lfoSync = 1;
     return x;
@@ -417,11 +416,9 @@ std::vector<dx7::Patch> bankOf(const std::vector<Pick>& list, Convert convert) {
     for (const auto& p : list) {
         Voice6 v = sixOpVoice(p.id, p.variant);
         const int n = ++used[v.name];
-        if (n > 1) {
-            const std::string suffix = " " + std::to_string(n);
-            v.name = v.name.substr(0, std::min<std::size_t>(v.name.size(), 10 - suffix.size())) + suffix;
+        v.name = numberedName(v.name, n);
+        if (n > 1) // a repeated recipe: a slightly different tuning
             for (auto& o : v.op) o.detune = std::clamp(o.detune + (n % 2 ? 1 : -1), 0, 14);
-        }
         bank.push_back(convert(v));
     }
     if (bank.size() != 32) throw std::logic_error("a six-operator bank holds 32 voices");
@@ -438,28 +435,27 @@ Voice6 extend(Voice6 v, const std::string& id, int variant) {
     if (id == "strings" || id == "pad" || id == "voice") v.randomPitch = 2;
     if (id == "pad") v.lfoMulti = 1;
     if (id == "brass" || id == "synth") v.pitchEgVelocity = 1;
-    if (id == "lead" && variant % 2 == 0) {
+    if (id == "lead" && variant % 2 == 0) { // unison: several voices per note, so a little softer each
         v.unison = 1;
         v.unisonDetune = 3;
+        for (int i : {0, 1, 3, 4}) v.op[std::size_t(i)].out -= 6;
     }
-    for (auto& o : v.op)
-        if (o.ams > 0) o.ams = std::min(7, o.ams * 2 + 1);
     if (id == "pad" || id == "strings") { // upper operators fade in towards the treble
-        v.op[1].fracLow = v.op[1].out - 20;
+        v.op[1].fracLow = v.op[1].out - 24;
         v.op[1].fracMid = v.op[1].out;
-        v.op[1].fracHigh = std::min(99, v.op[1].out + 6);
+        v.op[1].fracHigh = std::min(99, v.op[1].out + 8);
     }
     if (id == "bass") { // brightness falls away above the bass register
-        v.op[1].fracLow = std::min(99, v.op[1].out + 6);
+        v.op[1].fracLow = std::min(99, v.op[1].out + 10);
         v.op[1].fracMid = v.op[1].out;
-        v.op[1].fracHigh = v.op[1].out - 24;
+        v.op[1].fracHigh = v.op[1].out - 30;
     }
     const bool shaped = std::any_of(v.op.begin(), v.op.end(), [](const Op6& o) { return o.fracMid >= 0; });
     if (!shaped) { // the second and sixth operators a little stronger low down, softer up high
         for (std::size_t i : {std::size_t(1), std::size_t(5)}) {
-            v.op[i].fracLow = std::min(99, v.op[i].out + 6);
+            v.op[i].fracLow = std::min(99, v.op[i].out + 10);
             v.op[i].fracMid = v.op[i].out;
-            v.op[i].fracHigh = std::max(0, v.op[i].out - 18);
+            v.op[i].fracHigh = std::max(0, v.op[i].out - 24);
         }
     }
     return v;
@@ -534,7 +530,8 @@ std::array<std::vector<dx7::Patch>, 8> tx816Banks() {
                 Op6& o = v.op[std::size_t(i)];
                 o.detune = std::clamp(o.detune + std::array<int, 8>{0, 2, -2, 3, -3, 1, -1, 4}[std::size_t(shade)], 0, 14);
             }
-            const int bright = std::array<int, 8>{0, 0, 4, -4, 6, -6, 2, -2}[std::size_t(shade)];
+            // (Organs, pads and percussion are all carriers: their levels stay.)
+            const int bright = v.alg >= 24 ? 0 : std::array<int, 8>{0, 0, 4, -4, 6, -6, 2, -2}[std::size_t(shade)];
             for (auto& o : v.op)
                 if (o.out < 90) o.out = std::clamp(o.out + bright, 0, 99);
             if (shade == 6 && v.transpose <= 36) v.transpose += 12;

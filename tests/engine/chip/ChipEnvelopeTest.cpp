@@ -160,25 +160,27 @@ TEST(ChipEnvelope, EgShiftCompressesTheRangeExceptOnO1) {
 }
 
 TEST(ChipEnvelope, AnOperatorAbove896IsExactlySilentEvenWithEgShift) {
-    // EG shift 3 on O4: attenuation 896 still sounds at 112, 904 is cut to 0.
+    // EG shift 3 on O4 and RR 12 (rate 52, +2 per tick): attenuation 896 still sounds at 112,
+    // 898 is cut to 0.
     OpSettings s;
     s.egShift = 3;
+    s.rr = 12;
     OpSettings ops[4] = {silentOperator(), silentOperator(), silentOperator(), s};
     opz::Chip chip;
     programChannel(chip, 0, 7, 0, 0x4A, 0, ops);
     key(chip, 0, true);
     render(chip, 100);
     key(chip, 0, false);
-    const auto out = render(chip, 400).left;
-    for (int n = 0; n < 400; ++n) {
+    const auto out = render(chip, 1500).left;
+    for (int n = 0; n < 1500; ++n) {
         const int f = 100 + n;
-        const int att = std::min(8 * ticksBetween(100, f, [](int) { return true; }), 1023);
+        const int att = std::min(2 * ticksBetween(100, f, [](int) { return true; }), 1023);
         const std::int32_t expected = att > 896 ? 0 : expectedOutput(0, indexAt(f, kStep4A), att >> 3);
         ASSERT_EQ(out[n], expected) << f;
     }
-    // Frames 434..436 play attenuation 896 (at 112), frame 437 reaches 904.
+    // Attenuation 896 from tick 448 (frame 101 + 3 x 447 = 1442), 898 from frame 1445.
     bool heard = false;
-    for (int f = 434; f <= 436; ++f) heard = heard || out[f - 100] != 0;
+    for (int f = 1442; f < 1445; ++f) heard = heard || out[f - 100] != 0;
     EXPECT_TRUE(heard);
 }
 

@@ -106,6 +106,11 @@ TEST(ChipRegisters, A0x08WriteReloadsTheStoresOfItsChannel) {
         const auto out = render(chip, 300).left;
         for (int m = 0; m < 300; ++m)
             ASSERT_EQ(out[m], expectedOutput(0, indexAt(200 + m, kStep4A), 256 >> c.shift)) << m;
+        // A later 0x08 write on its own brings the stored value back from the next frame on.
+        write(chip, 0x08, 3);
+        const auto reloaded = render(chip, 100).left;
+        for (int m = 0; m < 100; ++m)
+            ASSERT_EQ(reloaded[m], expectedOutput(0, indexAt(500 + m, kStep4A), 256 >> (c.shift == 3 ? 2 : c.shift))) << m;
     }
 }
 

@@ -2,8 +2,11 @@
 // loudness, clipping, DC offset and whether it falls silent after the key is let go.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace audition {
 
@@ -64,5 +67,15 @@ Result play(Engine& engine, double holdSeconds = 0.5, double maxReleaseSeconds =
 }
 
 inline double dbfs(double x) { return 20.0 * std::log10(std::max(x, 1e-12)); }
+
+// What every factory voice must do: peak above -30 dBFS and below full scale, a mean below a
+// fifth of the peak (FM with a modulator at the carrier's own frequency puts part of its energy at
+// 0 Hz, as on the instruments, so a small offset is part of those voices), silence after release.
+inline void expectSounds(const Result& r, const std::string& who) {
+    EXPECT_GT(dbfs(r.peak), -30.0) << who;
+    EXPECT_LT(r.peak, 0.99) << who;
+    EXPECT_LT(std::abs(r.dc), 0.2 * r.peak + 1e-4) << who << " dc " << r.dc;
+    EXPECT_TRUE(r.silent) << who;
+}
 
 } // namespace audition

@@ -20,10 +20,7 @@ TEST(FourOpAudition, EveryVoiceSounds) {
             engine->setPatch(0, list[i]);
             const auto r = audition::play(*engine);
             const std::string who = std::string(vr::modelName(model)) + " #" + std::to_string(i + 1) + " " + list[i].name();
-            EXPECT_GT(audition::dbfs(r.peak), -30.0) << who;
-            EXPECT_LT(r.peak, 0.99) << who;
-            EXPECT_LT(std::abs(r.dc), 0.25 * r.peak + 1e-4) << who << " dc " << r.dc;
-            EXPECT_TRUE(r.silent) << who;
+            audition::expectSounds(r, who);
         }
     }
 }

@@ -20,11 +20,24 @@ TEST_F(VireoEngineTest, NinthHeldNoteStealsTheOldestVoice) {
     writes.clear();
     engine->noteOn(1, 72, 100);
     EXPECT_EQ(engine->voices[0].note, 72);
-    EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true})); // keyed off, then on again
+    // Keyed off now and on again after the next chip frame, so that the chip restarts it.
+    EXPECT_EQ(keyEvents(0), std::vector<bool>{false});
+    engine->next(); // 48 kHz host: every host sample runs at least one chip frame
+    EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
     for (int c = 1; c < 8; ++c) EXPECT_TRUE(keyEvents(c).empty()) << c;
     writes.clear();
     engine->noteOff(1, 60); // the stolen note is gone
     EXPECT_TRUE(writes.empty());
+}
+
+TEST_F(VireoEngineTest, StealingAReleasedVoiceKeysItOnAtOnce) {
+    for (int n = 0; n < 8; ++n) engine->noteOn(1, 60 + n, 100);
+    engine->noteOff(1, 60);
+    writes.clear();
+    engine->noteOn(1, 72, 100);
+    EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
+    engine->next();
+    EXPECT_EQ(keyEvents(0).size(), 2u);
 }
 
 TEST_F(VireoEngineTest, FreeVoicesFirstThenOldestReleasedThenOldestHeld) {

@@ -58,6 +58,29 @@ TEST(VireoEngineSound, MiddleCOfTheInitialVoiceIsInTune) {
     }
 }
 
+TEST(VireoEngineSound, StolenHeldVoiceStartsItsEnvelopeAgain) {
+    // A percussive voice: the carrier decays to silence while the key is held.
+    Patch p;
+    p.init();
+    p.data[13 * 3 + 1] = 14; // OP1 first decay rate
+    p.data[13 * 3 + 4] = 0;  // down to the lowest level
+    auto engine = std::make_unique<VireoEngine>();
+    engine->prepare(48000.0);
+    engine->setPatch(0, p);
+
+    engine->noteOn(1, 60, 100);
+    renderLeft(*engine, 240); // resampler delay
+    const double fresh = rms(renderLeft(*engine, 960));
+    ASSERT_GT(fresh, 0.01);
+    for (int n = 1; n < 8; ++n) engine->noteOn(1, 60 + n, 100);
+    renderLeft(*engine, 96000);
+    ASSERT_LT(rms(renderLeft(*engine, 960)), fresh * 0.05); // all eight held notes have decayed
+
+    engine->noteOn(1, 72, 100); // steals voice 0, whose key is still down
+    renderLeft(*engine, 240);
+    EXPECT_GT(rms(renderLeft(*engine, 960)), fresh * 0.5);
+}
+
 TEST(VireoEngineSound, NoteFadesAfterNoteOffAndStopsAtPanic) {
     auto engine = std::make_unique<VireoEngine>();
     engine->prepare(48000.0);

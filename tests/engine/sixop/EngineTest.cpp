@@ -67,6 +67,18 @@ TEST_F(SixOpEngine, MiddleCSoundsAt261HzAtEveryHostRate)
     }
 }
 
+TEST_F(SixOpEngine, HostRateIsLimitedTo8000Through384000)
+{
+    struct Case { double requested; double used; };
+    for (const Case c : {Case{1000.0, 8000.0}, Case{1e6, 384000.0}, Case{NAN, 44100.0}}) {
+        engine->prepare(c.requested);
+        engine->noteOn(1, 60, 100);
+        render(static_cast<int>(c.used / 20));
+        const double f = sixoptest::measureFrequency(render(static_cast<int>(c.used / 2)), c.used);
+        EXPECT_LT(std::fabs(sixoptest::cents(f, 261.6256)), 3.0) << c.requested;
+    }
+}
+
 TEST_F(SixOpEngine, ResamplerKeepsTheLevelAcrossHostRates)
 {
     double reference = 0.0;
@@ -304,6 +316,21 @@ TEST_F(SixOpEngine, MonoSustainedKeyRestartsTheNextNote)
     EXPECT_EQ(engine->soundingPitch(), 64.0f);
     engine->controller(1, 64, 0);
     EXPECT_TRUE(engine->voice(0).held);
+}
+
+TEST_F(SixOpEngine, MonoPedalReleaseLetsTheVoiceDieAway)
+{
+    engine->setPerformance(true, false, 0.0f);
+    engine->controller(1, 7, 0); // silent, so that the release ends at once
+    engine->controller(1, 64, 127);
+    engine->noteOn(1, 60, 100);
+    engine->noteOff(1, 60);
+    engine->controller(1, 64, 0);
+    EXPECT_FALSE(engine->voice(0).held);
+    EXPECT_FALSE(engine->voice(0).sustained);
+    EXPECT_EQ(engine->voice(0).dx7Note.envelopes[5].stage, 3);
+    blocks(65);
+    EXPECT_FALSE(engine->voice(0).active);
 }
 
 TEST_F(SixOpEngine, FullTimePortamentoGlidesOnEveryMonoNote)

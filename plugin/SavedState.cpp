@@ -1,0 +1,104 @@
+// The saved state: all parameter values as the framework's binary XML, stamped with the schema
+// number, and the all-or-nothing reader that brings states of every earlier schema up to date.
+#include "VrProcessor.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int currentSchema = 11;
+constexpr int maximumStateBytes = 4 * 1024 * 1024;
+
+// Parameter counts of schemas 1..10; schema 11 holds every parameter.
+constexpr std::array<int, 10> schemaCounts{1014, 1022, 1025, 1026, 1182, 1479, 2772, 2774, 2775, 2777};
+
+// The last schema that lacked a parameter (a state of that schema or older gets it added), or 0
+// for a parameter every schema holds.
+int lastSchemaWithout(const juce::String& id)
+{
+    if (id == "classicModel" || id == "classicInit" || id.startsWith("p8_") || id.startsWith("p9_") || id.startsWith("p10_"))
+        return 10;
+    if (id == "korgModel" || id == "korgInit") return 9;
+    if (id == "fxModel") return 8;
+    if (id == "fourModel" || id == "modelInit") return 7;
+    if (id.startsWith("tx")) return 6;
+    if (id == "dxExtended" || id == "dxHasFractional" || id.startsWith("dxe") || id.startsWith("dxf")) return 5;
+    if (id == "engine" || id.startsWith("dx")) return 4;
+    if (id == "fxVolume") return 3;
+    if (id == "monoLegato" || id == "portamentoEnabled" || id == "portamentoTime") return 2;
+    if (id == "allAttack" || id == "allDecay" || id == "allSustain" || id == "allRelease" || id == "allVelocity"
+        || id == "filterEnabled" || id == "filterCutoff" || id == "filterResonance")
+        return 1;
+    return 0;
+}
+
+// Seeding masks and the effect model come back as 0 from an older state: no slot of those models
+// holds its factory voice yet, and the old state keeps the legacy effect unit.
+bool addedAsZero(const juce::String& id)
+{
+    return id == "modelInit" || id == "fxModel" || id == "korgInit" || id == "classicInit";
+}
+} // namespace
+
+void VrProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    auto state = parameters.copyState();
+    state.setProperty("schema", currentSchema, nullptr);
+    if (auto xml = state.createXml()) copyXmlToBinary(*xml, destination);
+}
+
+void VrProcessor::setStateInformation(const void* data, int size) { restoreState(data, size); }
+
+bool VrProcessor::restoreState(const void* data, int size)
+{
+    if (data == nullptr || size < 1 || size > maximumStateBytes) return false;
+    const auto xml = getXmlFromBinary(data, size);
+    if (xml == nullptr || !xml->hasTagName("VireoState")) return false;
+    // The root's letter case is not significant when reading; the tree keeps the usual name.
+    xml->setTagName("VireoState");
+
+    auto tree = juce::ValueTree::fromXml(*xml);
+    const int schema = static_cast<int>(tree.getProperty("schema", 1));
+    if (schema < 1 || schema > currentSchema) return false;
+
+    const auto& all = getParameters();
+    const int expected = schema == currentSchema ? all.size() : schemaCounts[static_cast<size_t>(schema - 1)];
+    if (tree.getNumChildren() != expected) return false;
+
+    std::vector<bool> seen(static_cast<size_t>(all.size()), false);
+    for (const auto& child : tree)
+    {
+        const auto* parameter = parameters.getParameter(child.getProperty("id").toString());
+        if (parameter == nullptr) return false;
+        const auto index = static_cast<size_t>(parameter->getParameterIndex());
+        if (seen[index]) return false;
+        seen[index] = true;
+
+        const double value = child.getProperty("value", 0.0);
+        const auto& range = parameter->getNormalisableRange();
+        if (!std::isfinite(value) || value < static_cast<double>(range.start) - 0.001
+            || value > static_cast<double>(range.end) + 0.001)
+            return false;
+    }
+
+    for (auto* p : all)
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*>(p);
+        if (parameter == nullptr || seen[static_cast<size_t>(p->getParameterIndex())]) continue;
+        const auto& parameterId = parameter->getParameterID();
+        if (lastSchemaWithout(parameterId) < schema) return false;
+        juce::ValueTree added("PARAM");
+        added.setProperty("id", parameterId, nullptr);
+        added.setProperty("value",
+                          addedAsZero(parameterId) ? 0.0f : parameter->convertFrom0to1(parameter->getDefaultValue()),
+                          nullptr);
+        tree.appendChild(added, nullptr);
+    }
+
+    tree.setProperty("schema", currentSchema, nullptr);
+    parameters.replaceState(tree);
+    panicRequested.exchange(true);
+    return true;
+}

@@ -1,0 +1,114 @@
+// The processor's frame: construction, preparation, the fixed answers to the host, and the
+// factory function the framework's wrapper calls.
+#include "VrProcessor.h"
+
+#include <cmath>
+
+VrProcessor::VrProcessor()
+    : AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, nullptr, "VireoState", layout())
+{
+    for (int s = 0; s < 11; ++s)
+    {
+        int k = 0;
+        for (int i = 0; i < 93; ++i) slotValues[s][k++] = raw(id(s, 'v', i));
+        for (int i = 0; i < 23; ++i) slotValues[s][k++] = raw(id(s, 'e', i));
+        for (int i = 0; i < 10; ++i) slotValues[s][k++] = raw(id(s, 'a', i));
+    }
+    engine = raw("engine");
+    for (int i = 0; i < 155; ++i) dxValues[i] = raw("dx" + juce::String(i));
+    for (int i = 0; i < 49; ++i) dxeValues[i] = raw("dxe" + juce::String(i));
+    for (int i = 0; i < 246; ++i) dxfValues[i] = raw("dxf" + juce::String(i));
+    dxExtended = raw("dxExtended");
+    dxHasFractional = raw("dxHasFractional");
+    txMode = raw("txMode");
+    fourModel = raw("fourModel");
+    modelInit = raw("modelInit");
+    korgModel = raw("korgModel");
+    korgInit = raw("korgInit");
+    classicModel = raw("classicModel");
+    classicInit = raw("classicInit");
+    for (int m = 0; m < 8; ++m)
+    {
+        for (int i = 0; i < 155; ++i) txValues[m][i] = raw(txId(m, "v" + juce::String(i)));
+        txValues[m][155] = raw(txId(m, "level"));
+        txValues[m][156] = raw(txId(m, "pan"));
+        txValues[m][157] = raw(txId(m, "tune"));
+        txValues[m][158] = raw(txId(m, "on"));
+    }
+    for (int i = 0; i < 20; ++i) txNameValues[i] = raw("txName" + juce::String(i));
+    rackEngine = std::make_unique<tx816::Engine>();
+
+    gain = raw("gain");
+    fxProgram = raw("fxProgram");
+    fxTime = raw("fxTime");
+    fxBalance = raw("fxBalance");
+    fxVolume = raw("fxVolume");
+    fxModel = raw("fxModel");
+    bypass = raw("bypass");
+    allAttack = raw("allAttack");
+    allDecay = raw("allDecay");
+    allSustain = raw("allSustain");
+    allRelease = raw("allRelease");
+    allVelocity = raw("allVelocity");
+    filterEnabled = raw("filterEnabled");
+    filterCutoff = raw("filterCutoff");
+    filterResonance = raw("filterResonance");
+    monoLegato = raw("monoLegato");
+    portamentoEnabled = raw("portamentoEnabled");
+    portamentoTime = raw("portamentoTime");
+}
+
+VrProcessor::~VrProcessor() = default;
+
+VrProcessor::RawValue VrProcessor::raw(const juce::String& parameterId) const
+{
+    auto* value = parameters.getRawParameterValue(parameterId);
+    jassert(value != nullptr);
+    return value;
+}
+
+const juce::String VrProcessor::getName() const { return "Vireo"; }
+
+void VrProcessor::prepareToPlay(double sampleRate, int)
+{
+    fourOpEngine.prepare(sampleRate);
+    dxEngine.prepare(sampleRate);
+    rackEngine->prepare(sampleRate);
+    activeEngine = -1;
+    effects.prepare(sampleRate);
+    filter.prepare(sampleRate);
+    masterGain.reset(sampleRate, 0.02);
+    masterGain.setCurrentAndTargetValue(gain->load());
+    keyboardState.reset();
+    pitchWheelPosition.exchange(8192);
+    modWheelPosition.exchange(0);
+    setLatencySamples(static_cast<int>(std::ceil(16.0 * sampleRate / 44100.0)));
+}
+
+void VrProcessor::releaseResources() {}
+
+double VrProcessor::getTailLengthSeconds() const { return 8.0; }
+bool VrProcessor::acceptsMidi() const { return true; }
+bool VrProcessor::producesMidi() const { return false; }
+bool VrProcessor::isMidiEffect() const { return false; }
+
+// The editor of its own comes with the editor work; until then the framework's generic one.
+juce::AudioProcessorEditor* VrProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
+bool VrProcessor::hasEditor() const { return true; }
+
+int VrProcessor::getNumPrograms() { return 1; }
+int VrProcessor::getCurrentProgram() { return 0; }
+void VrProcessor::setCurrentProgram(int) {}
+const juce::String VrProcessor::getProgramName(int) { return "Current"; }
+void VrProcessor::changeProgramName(int, const juce::String&) {}
+
+bool VrProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+    return input.size() == 0
+           && (output == juce::AudioChannelSet::stereo() || output == juce::AudioChannelSet::mono());
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VrProcessor(); }

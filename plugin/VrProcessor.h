@@ -1,0 +1,123 @@
+// The plug-in's audio processor: the one object the host drives. It owns the parameters, the
+// on-screen keyboard's note state, the three engines, the filter, the effect unit and the master
+// gain, maps parameters to voice records and engine profiles, renders, and saves its state.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "effects/Effects.h"
+#include "effects/ResonantFilter.h"
+#include "fourop/Patch.h"
+#include "fourop/VireoEngine.h"
+#include "rack/Engine.h"
+#include "rack/Rack.h"
+#include "sixop/Engine.h"
+#include "sixop/Patch.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class VrProcessor : public juce::AudioProcessor
+{
+public:
+    using RawValue = std::atomic<float>*;
+
+    VrProcessor();
+    ~VrProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& name) override;
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int size) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // Parameter IDs and the layout of all parameters, in host order.
+    static juce::String id(int slot, char letter, int index);
+    static juce::String txId(int module, const juce::String& key);
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+
+    // Engine profiles 0..10 and the voice slot each one plays.
+    int engineIndex() const;
+    int fourModelIndex() const;
+    void selectEngine(int profile);
+
+    // Bridge between parameters and voice records.
+    void setValue(const juce::String& parameterId, float value);
+    vr::Patch patch(int slot) const;
+    dx7::Patch dxPatch() const;
+    tx816::Rack txRack() const;
+    void resetGlobalTone();
+    void loadPatch(int slot, const vr::Patch& voice);
+    void loadDXPatch(const dx7::Patch& voice);
+    void loadTXVoice(int module, const dx7::Patch& voice);
+    void loadTXRack(const tx816::Rack& rack);
+    void renameTXRack(const juce::String& name);
+
+    // Saved state: checks, migrates and applies state bytes; true when applied.
+    bool restoreState(const void* data, int size);
+
+    // Writes every embedded factory bank with a README into one ZIP archive.
+    juce::Result exportFactoryBanks(const juce::File& target) const;
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::MidiKeyboardState keyboardState;
+    std::atomic<float> outputLevel{0.0f};
+    std::atomic<int> pitchWheelPosition{8192};
+    std::atomic<int> modWheelPosition{0};
+    std::atomic<int> lastChannel{1};
+
+private:
+    std::array<std::array<RawValue, 126>, 11> slotValues{};
+    RawValue gain = nullptr, fxProgram = nullptr, fxTime = nullptr, fxBalance = nullptr,
+             fxVolume = nullptr, fxModel = nullptr, bypass = nullptr, allAttack = nullptr,
+             allDecay = nullptr, allSustain = nullptr, allRelease = nullptr, allVelocity = nullptr,
+             filterEnabled = nullptr, filterCutoff = nullptr, filterResonance = nullptr,
+             monoLegato = nullptr, portamentoEnabled = nullptr, portamentoTime = nullptr;
+    std::array<RawValue, 155> dxValues{};
+    std::array<RawValue, 49> dxeValues{};
+    std::array<RawValue, 246> dxfValues{};
+    RawValue dxExtended = nullptr, dxHasFractional = nullptr;
+
+public:
+    std::atomic<int> pendingPitchBend{-1};
+    std::atomic<int> pendingModWheel{-1};
+
+private:
+    RawValue engine = nullptr;
+    int activeEngine = -1;
+    std::array<std::array<RawValue, 159>, 8> txValues{};
+    std::array<RawValue, 20> txNameValues{};
+    RawValue txMode = nullptr, fourModel = nullptr, modelInit = nullptr, korgModel = nullptr,
+             korgInit = nullptr, classicModel = nullptr, classicInit = nullptr;
+    std::unique_ptr<tx816::Engine> rackEngine;
+    dx7::Engine dxEngine;
+    vr::VireoEngine fourOpEngine;
+    vr::Effects effects;
+    vr::ResonantFilter filter;
+    juce::LinearSmoothedValue<float> masterGain;
+
+public:
+    std::atomic<bool> panicRequested{false};
+
+private:
+    RawValue raw(const juce::String& parameterId) const;
+    vr::GlobalTone globalTone() const;
+    template <typename Engine>
+    float render(Engine& target, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n);
+
+    JUCE_DECLARE_NON_COPYABLE(VrProcessor)
+};

@@ -1,0 +1,243 @@
+// The saved state: round trip, migration of every older schema, and refusal of bad states.
+#include "Support.h"
+
+#include <random>
+
+namespace
+{
+constexpr std::array<int, 11> schemaCounts{1014, 1022, 1025, 1026, 1182, 1479, 2772, 2774, 2775, 2777, 3157};
+
+juce::MemoryBlock stateOf(VrProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf(VrProcessor& p)
+{
+    const auto block = stateOf(p);
+    return juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+}
+
+juce::MemoryBlock binaryOf(const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(xml, block);
+    return block;
+}
+
+// A state of an older schema: the first `count` parameters in host order, with the given values.
+std::unique_ptr<juce::XmlElement> olderState(VrProcessor& source, int count, int schema, bool withSchema = true)
+{
+    auto xml = std::make_unique<juce::XmlElement>("VireoState");
+    if (withSchema) xml->setAttribute("schema", schema);
+    const auto list = test::all(source);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* child = xml->createNewChildElement("PARAM");
+        child->setAttribute("id", list[static_cast<size_t>(i)]->getParameterID());
+        child->setAttribute("value", list[static_cast<size_t>(i)]->convertFrom0to1(list[static_cast<size_t>(i)]->getValue()));
+    }
+    return xml;
+}
+
+// Moves many parameters away from their defaults.
+void scramble(VrProcessor& p, unsigned seed)
+{
+    std::mt19937 random(seed);
+    for (auto* q : test::all(p))
+        if (random() % 3 == 0) q->setValueNotifyingHost(static_cast<float>(random() % 1000) / 999.0f);
+}
+
+bool restore(VrProcessor& p, const juce::MemoryBlock& block)
+{
+    return p.restoreState(block.getData(), static_cast<int>(block.getSize()));
+}
+} // namespace
+
+TEST(StateTest, SavedStateRestoresOnAFreshInstance)
+{
+    VrProcessor a;
+    scramble(a, 1);
+    const auto block = stateOf(a);
+    const auto* bytes = static_cast<const juce::uint8*>(block.getData());
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes), 0x21324356u);
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+
+    const auto xml = xmlOf(a);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_TRUE(xml->hasTagName("VireoState"));
+    EXPECT_EQ(xml->getIntAttribute("schema"), 11);
+    EXPECT_EQ(xml->getNumChildElements(), 3157);
+
+    VrProcessor b;
+    EXPECT_TRUE(restore(b, block));
+    EXPECT_EQ(test::values(b), test::values(a));
+    EXPECT_TRUE(b.panicRequested.load());
+    EXPECT_TRUE(restore(a, block));
+    EXPECT_EQ(test::values(b), test::values(a));
+}
+
+TEST(StateTest, EveryOlderSchemaMigrates)
+{
+    VrProcessor source;
+    scramble(source, 2);
+    const auto sourceValues = test::values(source);
+    for (int schema = 1; schema <= 10; ++schema)
+    {
+        for (bool withSchema : {true, false})
+        {
+            if (!withSchema && schema != 1) continue;
+            const int count = schemaCounts[static_cast<size_t>(schema - 1)];
+            VrProcessor target;
+            scramble(target, 100 + static_cast<unsigned>(schema));
+            ASSERT_TRUE(restore(target, binaryOf(*olderState(source, count, schema, withSchema)))) << schema;
+            const auto list = test::all(target);
+            const auto restored = test::values(target);
+            for (size_t i = 0; i < list.size(); ++i)
+            {
+                const auto id = list[i]->getParameterID();
+                float expected = sourceValues[i];
+                if (static_cast<int>(i) >= count)
+                    expected = (id == "modelInit" || id == "fxModel" || id == "korgInit" || id == "classicInit")
+                                   ? 0.0f
+                                   : list[i]->convertFrom0to1(list[i]->getDefaultValue());
+                ASSERT_EQ(restored[i], expected) << "schema " << schema << ", " << id;
+            }
+            EXPECT_EQ(xmlOf(target)->getIntAttribute("schema"), 11);
+        }
+    }
+}
+
+TEST(StateTest, BadStatesAreRefusedAndChangeNothing)
+{
+    VrProcessor source;
+    scramble(source, 3);
+    auto valid = [&] { return xmlOf(source); };
+    auto firstChild = [](juce::XmlElement& x) { return x.getChildElement(0); };
+
+    std::vector<std::pair<std::string, juce::MemoryBlock>> cases;
+    auto add = [&](const std::string& name, std::unique_ptr<juce::XmlElement> xml) {
+        cases.emplace_back(name, binaryOf(*xml));
+    };
+    for (const char* schema : {"0", "12", "abc", "-1"})
+    {
+        auto x = valid();
+        x->setAttribute("schema", schema);
+        add(std::string("schema ") + schema, std::move(x));
+    }
+    {
+        auto x = valid();
+        x->setAttribute("schema", 10);
+        add("schema 10 with every parameter", std::move(x));
+    }
+    {
+        auto x = valid();
+        x->removeChildElement(x->getChildElement(5), true);
+        add("one child short", std::move(x));
+    }
+    {
+        auto x = valid();
+        firstChild(*x)->setAttribute("id", x->getChildElement(1)->getStringAttribute("id"));
+        add("duplicate ID", std::move(x));
+    }
+    {
+        auto x = valid();
+        firstChild(*x)->setAttribute("id", "P0_v0");
+        add("unknown ID (letter case)", std::move(x));
+    }
+    for (const char* bad : {"nan", "inf", "-inf"})
+    {
+        auto x = valid();
+        x->getChildByAttribute("id", "gain")->setAttribute("value", bad);
+        add(std::string("value ") + bad, std::move(x));
+    }
+    {
+        auto x = valid();
+        x->getChildByAttribute("id", "allSustain")->setAttribute("value", -15.002);
+        add("below the range", std::move(x));
+    }
+    {
+        auto x = valid();
+        x->getChildByAttribute("id", "fxTime")->setAttribute("value", 99.002);
+        add("above the range", std::move(x));
+    }
+    {
+        auto x = olderState(source, 1479, 6);
+        x->getChildByAttribute("id", "gain")->setAttribute("id", "txMode");
+        add("schema 6 with a newer parameter in place of its own", std::move(x));
+    }
+    {
+        auto x = valid();
+        x->setTagName("VireoStates");
+        add("wrong root", std::move(x));
+    }
+
+    juce::MemoryBlock wrongMagic = stateOf(source);
+    static_cast<juce::uint8*>(wrongMagic.getData())[0] ^= 0xFF;
+    cases.emplace_back("wrong magic", wrongMagic);
+    juce::MemoryBlock truncated = stateOf(source);
+    truncated.setSize(truncated.getSize() / 2);
+    cases.emplace_back("truncated", truncated);
+    juce::MemoryBlock oversized = stateOf(source);
+    oversized.setSize(4194305, true);
+    cases.emplace_back("oversized", oversized);
+
+    VrProcessor target;
+    scramble(target, 4);
+    const auto before = test::values(target);
+    for (const auto& [name, block] : cases)
+    {
+        EXPECT_FALSE(restore(target, block)) << name;
+        EXPECT_EQ(test::values(target), before) << name;
+        EXPECT_FALSE(target.panicRequested.load()) << name;
+    }
+    EXPECT_FALSE(target.restoreState(nullptr, 0));
+    const char empty = 0;
+    EXPECT_FALSE(target.restoreState(&empty, 0));
+    EXPECT_EQ(test::values(target), before);
+}
+
+TEST(StateTest, ToleranceAndLetterCaseOfTheRoot)
+{
+    VrProcessor source;
+    auto x = xmlOf(source);
+    x->getChildByAttribute("id", "allSustain")->setAttribute("value", -15.0005);
+    x->setTagName("vireostate");
+    VrProcessor target;
+    ASSERT_TRUE(restore(target, binaryOf(*x)));
+    EXPECT_EQ(test::value(target, "allSustain"), -15.0f);
+    EXPECT_TRUE(xmlOf(target)->hasTagName("VireoState"));
+}
+
+TEST(StateTest, MutatedStatesNeverCrash)
+{
+    VrProcessor source;
+    scramble(source, 5);
+    const auto original = stateOf(source);
+    VrProcessor target;
+    std::mt19937 random(1234);
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        juce::MemoryBlock block(original);
+        auto* bytes = static_cast<juce::uint8*>(block.getData());
+        const int flips = 1 + static_cast<int>(random() % 8);
+        for (int k = 0; k < flips; ++k)
+        {
+            const size_t at = random() % block.getSize();
+            switch (random() % 4)
+            {
+                case 0: bytes[at] = static_cast<juce::uint8>(random()); break;
+                case 1: bytes[at] = static_cast<juce::uint8>("<>\"=/0.-e"[random() % 9]); break;
+                case 2: block.setSize(std::max<size_t>(1, at)); bytes = static_cast<juce::uint8*>(block.getData()); break;
+                default: bytes[at] ^= static_cast<juce::uint8>(1u << (random() % 8)); break;
+            }
+        }
+        if (restore(target, block)) ++accepted;
+    }
+    EXPECT_TRUE(restore(target, original));
+    EXPECT_EQ(test::values(target), test::values(source));
+    SUCCEED() << accepted << " mutated states were accepted";
+}
