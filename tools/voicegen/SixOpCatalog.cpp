@@ -441,21 +441,21 @@ Voice6 extend(Voice6 v, const std::string& id, int variant) {
         for (int i : {0, 1, 3, 4}) v.op[std::size_t(i)].out -= 6;
     }
     if (id == "pad" || id == "strings") { // upper operators fade in towards the treble
-        v.op[1].fracLow = v.op[1].out - 20;
+        v.op[1].fracLow = v.op[1].out - 24;
         v.op[1].fracMid = v.op[1].out;
-        v.op[1].fracHigh = std::min(99, v.op[1].out + 6);
+        v.op[1].fracHigh = std::min(99, v.op[1].out + 8);
     }
     if (id == "bass") { // brightness falls away above the bass register
-        v.op[1].fracLow = std::min(99, v.op[1].out + 6);
+        v.op[1].fracLow = std::min(99, v.op[1].out + 10);
         v.op[1].fracMid = v.op[1].out;
-        v.op[1].fracHigh = v.op[1].out - 24;
+        v.op[1].fracHigh = v.op[1].out - 30;
     }
     const bool shaped = std::any_of(v.op.begin(), v.op.end(), [](const Op6& o) { return o.fracMid >= 0; });
     if (!shaped) { // the second and sixth operators a little stronger low down, softer up high
         for (std::size_t i : {std::size_t(1), std::size_t(5)}) {
-            v.op[i].fracLow = std::min(99, v.op[i].out + 6);
+            v.op[i].fracLow = std::min(99, v.op[i].out + 10);
             v.op[i].fracMid = v.op[i].out;
-            v.op[i].fracHigh = std::max(0, v.op[i].out - 18);
+            v.op[i].fracHigh = std::max(0, v.op[i].out - 24);
         }
     }
     return v;
