@@ -93,6 +93,15 @@ TEST(RenderTest, OnScreenKeyboardPlaysAndIsForgottenOnProfileChange)
     p->selectEngine(3);
     test::block(*p, 512);
     EXPECT_FALSE(p->keyboardState.isNoteOnForChannels(0xffff, 60));
+
+    // A panic releases held on-screen keys; their note-offs follow the silenced engines.
+    test::block(*p, 512);
+    p->keyboardState.noteOn(1, 62, 0.8f);
+    EXPECT_GT(test::peakOver(*p, 4096), 1e-3f);
+    p->panicRequested = true;
+    test::block(*p, 512);
+    EXPECT_FALSE(p->keyboardState.isNoteOnForChannels(0xffff, 62));
+    EXPECT_LT(test::peakOver(*p, 2048), 1e-4f);
 }
 
 TEST(RenderTest, MonoOutputIsTheAverage)
@@ -164,4 +173,36 @@ TEST(RenderTest, SystemExclusiveIsSkipped)
     const juce::uint8 sysex[] = {0xF0, 0x43, 0x10, 0x00, 0xF7};
     const auto b = test::block(*p, 512, {{0, juce::MidiMessage(sysex, 5)}, {1, on(60)}});
     EXPECT_GT(test::peakOver(*p, 4096), 1e-3f);
+}
+
+TEST(RenderTest, MasterGainIsSetAtOnceByPreparationAndRampsAfterwards)
+{
+    auto reference = preparedOn(1);
+    auto quieter = std::make_unique<VrProcessor>();
+    quieter->selectEngine(1);
+    quickRelease(*quieter, 1);
+    quieter->setValue("gain", 0.35f);
+    quieter->prepareToPlay(rate, 512);
+
+    const auto a = test::block(*reference, 512, {{0, on(60)}});
+    const auto b = test::block(*quieter, 512, {{0, on(60)}});
+    ASSERT_GT(a.getMagnitude(0, 512), 1e-3f);
+    for (int i = 0; i < 512; ++i) ASSERT_NEAR(b.getSample(0, i), a.getSample(0, i) * 0.5f, 1e-6f) << i;
+
+    // A later change ramps linearly over 20 ms (960 frames at 48 kHz).
+    quieter->setValue("gain", 0.7f);
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto x = test::block(*reference, 512);
+        const auto y = test::block(*quieter, 512);
+        for (int i = 0; i < 512; ++i)
+        {
+            const int frame = 512 * k + i;
+            const float ratio = frame < 960 ? (0.35f + 0.35f * static_cast<float>(frame + 1) / 960.0f) / 0.7f : 1.0f;
+            ASSERT_NEAR(y.getSample(0, i), x.getSample(0, i) * ratio, 1e-5f) << frame;
+        }
+    }
+    const auto x = test::block(*reference, 512);
+    const auto y = test::block(*quieter, 512);
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(y.getSample(0, i), x.getSample(0, i));
 }
