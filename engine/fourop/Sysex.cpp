@@ -2,6 +2,7 @@
 #include "fourop/Sysex.h"
 
 #include "fourop/Vmem.h"
+#include "fourop/YamahaBulk.h"
 
 #include <algorithm>
 #include <array>
@@ -54,23 +55,6 @@ ImportResult failure(ImportResult& result, const char* message) {
 
 bool hasHighByte(const std::uint8_t* first, const std::uint8_t* last) {
     return std::any_of(first, last, [](std::uint8_t b) { return b >= 0x80; });
-}
-
-void appendMessage(std::vector<std::uint8_t>& out, int channel, std::uint8_t format,
-                   const std::uint8_t* data, int count) {
-    out.push_back(0xF0);
-    out.push_back(0x43);
-    out.push_back(static_cast<std::uint8_t>(channel & 0x0F));
-    out.push_back(format);
-    out.push_back(static_cast<std::uint8_t>((count >> 7) & 0x7F));
-    out.push_back(static_cast<std::uint8_t>(count & 0x7F));
-    unsigned sum = 0;
-    for (int i = 0; i < count; ++i) {
-        out.push_back(data[i]);
-        sum += data[i];
-    }
-    out.push_back(static_cast<std::uint8_t>((0u - sum) & 0x7F));
-    out.push_back(0xF7);
 }
 
 } // namespace
@@ -193,11 +177,11 @@ std::vector<std::uint8_t> exportSysex(const Patch& patch, int channel) {
         std::memcpy(data.data(), block.header, universalHeaderLength);
         std::copy_n(patch.data.begin() + block.first, block.count - universalHeaderLength,
                     data.begin() + universalHeaderLength);
-        appendMessage(out, channel, 0x7E, data.data(), block.count);
+        appendYamahaBulk(out, channel, 0x7E, std::span<const std::uint8_t>(data.data(), block.count));
     }
     std::array<std::uint8_t, vcedCount> vced{};
     recordToVced(patch, vced.data());
-    appendMessage(out, channel, 3, vced.data(), vcedCount);
+    appendYamahaBulk(out, channel, 3, vced);
     return out;
 }
 

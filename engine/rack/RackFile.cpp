@@ -1,5 +1,7 @@
 #include "rack/RackFile.h"
 
+#include "fourop/YamahaBulk.h"
+
 #include "sixop/Pack.h"
 
 #include <algorithm>
@@ -107,15 +109,15 @@ ImportResult importRacks(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> exportBank(std::span<const dx7::Patch> voices) {
     constexpr std::size_t kVoices = 32;
     if (voices.size() != kVoices) return {};
-    std::vector<std::uint8_t> out = {0xF0, 0x43, 0x00, 0x09, 0x20, 0x00};
+    std::vector<std::uint8_t> data;
+    data.reserve(kVoices * 128);
     for (const dx7::Patch& voice : voices) {
         if (!voice.valid() || voice.extended || voice.hasFractional) return {};
         const auto entry = dx7::pack(voice);
-        out.insert(out.end(), entry.begin(), entry.end());
+        data.insert(data.end(), entry.begin(), entry.end());
     }
-    const int sum = std::accumulate(out.begin() + 6, out.end(), 0);
-    out.push_back(static_cast<std::uint8_t>(-sum & 0x7F));
-    out.push_back(0xF7);
+    std::vector<std::uint8_t> out;
+    vr::appendYamahaBulk(out, 0, 9, data);
     return out;
 }
 

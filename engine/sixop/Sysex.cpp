@@ -1,5 +1,6 @@
 #include "sixop/Sysex.h"
 
+#include "fourop/YamahaBulk.h"
 #include "sixop/Pack.h"
 
 #include <algorithm>
@@ -27,28 +28,12 @@ constexpr std::size_t kFractionalCount = 502;
 using ExtraBlock = std::array<std::uint8_t, 49>;
 using FractionalBlock = std::array<std::uint8_t, 246>;
 
-// The 7-bit checksum byte that makes the sum of the covered bytes 0 modulo 128.
-std::uint8_t checksum(std::span<const std::uint8_t> bytes) {
-    const int sum = std::accumulate(bytes.begin(), bytes.end(), 0);
-    return static_cast<std::uint8_t>(-sum & 0x7F);
-}
-
 // True when every byte is a 7-bit data byte.
 bool dataBytes(std::span<const std::uint8_t> bytes) {
     return std::ranges::all_of(bytes, [](std::uint8_t b) { return b < 0x80; });
 }
 
 int count(std::uint8_t high, std::uint8_t low) { return high * 128 + low; }
-
-// Appends one bulk dump message on channel 0.
-void message(std::vector<std::uint8_t>& out, int format, std::span<const std::uint8_t> data) {
-    out.insert(out.end(), {kStart, kYamaha, 0x00, static_cast<std::uint8_t>(format)});
-    out.push_back(static_cast<std::uint8_t>((data.size() >> 7) & 0x7F));
-    out.push_back(static_cast<std::uint8_t>(data.size() & 0x7F));
-    out.insert(out.end(), data.begin(), data.end());
-    out.push_back(checksum(data));
-    out.push_back(kEnd);
-}
 
 class Reader {
 public:
@@ -104,7 +89,7 @@ private:
             if (n < 10 || end < i + 3 + n) return "Invalid universal bulk length.";
             const auto covered = m.subspan(i + 2, n + 1);
             if (!dataBytes(covered)) return "Invalid universal data byte.";
-            if (checksum(covered) != 0) return "Universal bulk checksum mismatch.";
+            if (vr::yamahaChecksum(covered) != 0) return "Universal bulk checksum mismatch.";
             const auto header = m.subspan(i + 2, kFractionalHeader.size());
             if (std::ranges::equal(header, kFractionalHeader)) {
                 if (n != kFractionalCount) return "Invalid fractional scaling length.";
@@ -130,7 +115,7 @@ private:
         if (m.size() != static_cast<std::size_t>(n) + 8) return "Invalid DX7 bulk length.";
         const auto covered = m.subspan(6, static_cast<std::size_t>(n) + 1);
         if (!dataBytes(covered)) return "Invalid DX7 data byte.";
-        if (checksum(covered) != 0) return "DX7 checksum mismatch.";
+        if (vr::yamahaChecksum(covered) != 0) return "DX7 checksum mismatch.";
         const auto data = m.subspan(6, static_cast<std::size_t>(n));
 
         if (format == kAmemFormat && n == kAmemCount) {
@@ -196,10 +181,10 @@ std::vector<std::uint8_t> exportSysex(const Patch& patch) {
             block.push_back(static_cast<std::uint8_t>(0x30 | (b & 0x0F)));
         }
         // A universal message with one block has the same frame as a bulk dump.
-        message(out, kUniversalFormat, block);
+        vr::appendYamahaBulk(out, 0, kUniversalFormat, block);
     }
-    if (patch.extended) message(out, kAcedFormat, patch.extra);
-    message(out, kVcedFormat, patch.data);
+    if (patch.extended) vr::appendYamahaBulk(out, 0, kAcedFormat, patch.extra);
+    vr::appendYamahaBulk(out, 0, kVcedFormat, patch.data);
     return out;
 }
 
