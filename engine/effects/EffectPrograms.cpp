@@ -2,6 +2,7 @@
 // internal 50 kHz sample of each program (delays, reverbs with their feedback network, the
 // distortion and the gated reverbs built from sparse taps).
 #include "effects/Effects.h"
+#include "effects/AudioGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,19 +32,11 @@ float quantise(float t)
     return static_cast<float>(static_cast<int>(std::min(t, largestSample) * 32768.0f)) / 32768.0f;
 }
 
-// Hard clip at +-0.42 with gain 0.72.
+// Hard clip at +-0.42 with gain 0.72 (written without a branch: audio crosses it all the time).
 float clip(float y)
 {
-    if (y < -0.42f)
-        return -0.3024f;
-    return std::min(y, 0.42f) * 0.72f;
-}
-
-// Non-finite values become 0, the rest is limited to -4..4.
-float limited(float v)
-{
-    const float clamped = std::min(std::max(v, -4.0f), 4.0f);
-    return std::abs(v) <= std::numeric_limits<float>::max() ? clamped : 0.0f;
+    const float upper = std::min(y, 0.42f) * 0.72f;
+    return y < -0.42f ? -0.3024f : upper;
 }
 
 // Reads a program line d samples (fractional, limited to the line) behind the write position.
@@ -54,6 +47,29 @@ float readBehind(const std::array<float, Effects::lineSize>& line, int w, float 
     const float f = d - static_cast<float>(n);
     const float near = line[(w - n) & Effects::lineMask];
     return near + (line[(w - n - 1) & Effects::lineMask] - near) * f;
+}
+
+// The four diffusion allpasses in series (what diffuse does).
+[[gnu::always_inline]] inline float allpassChain(std::array<std::array<float, Effects::allpassSize>, Effects::allpassCount>& buffers,
+                                                 std::array<int, Effects::allpassCount>& positions, float x)
+{
+    for (int i = 0; i < Effects::allpassCount; ++i) {
+        float& stored = buffers[i][positions[i]];
+        const float out = -allpassGain * x + stored;
+        stored = allpassGain * out + x;
+        positions[i] = positions[i] + 1 == allpassLengths[i] ? 0 : positions[i] + 1;
+        x = out;
+    }
+    return x;
+}
+
+// The distortion of programs 7 and 8 (what drive does): the quantised input and its average
+// with the previous one, each clipped.
+[[gnu::always_inline]] inline float distort(float& previous, float x)
+{
+    const float m = (previous + x) * 0.5f;
+    previous = x;
+    return (clip(5.0f * x) + clip(5.0f * m)) * 0.5f;
 }
 
 bool isDelayProgram(int program)
@@ -108,44 +124,15 @@ float Effects::tapRight(float d) const
 
 float Effects::diffuse(float x)
 {
-    for (int i = 0; i < allpassCount; ++i) {
-        float& stored = allpassBuffers[i][allpassPositions[i]];
-        const float out = -allpassGain * x + stored;
-        stored = allpassGain * out + x;
-        allpassPositions[i] = allpassPositions[i] + 1 == allpassLengths[i] ? 0 : allpassPositions[i] + 1;
-        x = out;
-    }
-    return x;
+    return allpassChain(allpassBuffers, allpassPositions, x);
 }
 
 float Effects::drive(float x)
 {
-    const float m = (drivePrevious + x) * 0.5f;
-    drivePrevious = x;
-    return (clip(5.0f * x) + clip(5.0f * m)) * 0.5f;
+    return distort(drivePrevious, x);
 }
 
-std::array<float, 2> Effects::native(float x)
-{
-    const float q = quantise(x);
-    const float c = (program == 7 || program == 8) ? drive(q) : q;
-    delay += (delayTarget - delay) * glide;
-
-    std::array<float, 2> wet;
-    if (isDelayProgram(program))
-        wet = delayPrograms(c);
-    else if (program == 9 || program == 10)
-        wet = gatePrograms(c);
-    else
-        wet = reverbPrograms(c);
-
-    writePosition = (writePosition + 1) & lineMask;
-    const float left = outputFilters[1].next(outputFilters[0].next(wet[0]));
-    const float right = outputFilters[3].next(outputFilters[2].next(wet[1]));
-    return {limited(left), limited(right)};
-}
-
-std::array<float, 2> Effects::delayPrograms(float c)
+[[gnu::always_inline]] inline std::array<float, 2> Effects::delayPrograms(float c)
 {
     const int w = writePosition;
     const float a = tap(delay);
@@ -166,14 +153,14 @@ std::array<float, 2> Effects::delayPrograms(float c)
     return {a, a};
 }
 
-std::array<float, 2> Effects::reverbPrograms(float c)
+[[gnu::always_inline]] inline std::array<float, 2> Effects::reverbPrograms(float c)
 {
     const int w = writePosition;
     lineLeft[w] = c;
     auto behind = [&](int samples) { return lineLeft[(w - samples) & lineMask]; };
 
     const int preDelay = program == 2 ? 83 : program == 3 ? 149 : 431;
-    const float dn = diffuse(behind(preDelay));
+    const float dn = allpassChain(allpassBuffers, allpassPositions, behind(preDelay));
 
     // The eight lines are worked on in local copies so that the compiler can run them side by side.
     std::array<float, networkSize> outs, states = networkStates, gains = networkGains, feed;
@@ -189,7 +176,7 @@ std::array<float, 2> Effects::reverbPrograms(float c)
         sum += states[k];
     const float junction = sum * 0.25f;
     for (int k = 0; k < networkSize; ++k)
-        feed[k] = limited((junction - states[k]) * gains[k] + diffusionSends[k] * dn);
+        feed[k] = limitAudio((junction - states[k]) * gains[k] + diffusionSends[k] * dn);
     for (int k = 0; k < networkSize; ++k)
         networkLines[k][positions[k]] = feed[k];
     for (int k = 0; k < networkSize; ++k)
@@ -205,7 +192,7 @@ std::array<float, 2> Effects::reverbPrograms(float c)
     return {left, right};
 }
 
-std::array<float, 2> Effects::gatePrograms(float c)
+[[gnu::always_inline]] inline std::array<float, 2> Effects::gatePrograms(float c)
 {
     if (gateBlockNext >= gateBlockLength)
         fillGateBlock();
@@ -213,6 +200,26 @@ std::array<float, 2> Effects::gatePrograms(float c)
     ++gateBlockNext;
     lineLeft[writePosition] = c;
     return wet;
+}
+
+std::array<float, 2> Effects::native(float x)
+{
+    const float q = quantise(x);
+    const float c = (program == 7 || program == 8) ? distort(drivePrevious, q) : q;
+    delay += (delayTarget - delay) * glide;
+
+    std::array<float, 2> wet;
+    if (isDelayProgram(program))
+        wet = delayPrograms(c);
+    else if (program == 9 || program == 10)
+        wet = gatePrograms(c);
+    else
+        wet = reverbPrograms(c);
+
+    writePosition = (writePosition + 1) & lineMask;
+    const float left = outputFilters[1].next(outputFilters[0].next(wet[0]));
+    const float right = outputFilters[3].next(outputFilters[2].next(wet[1]));
+    return {limitAudio(left), limitAudio(right)};
 }
 
 void Effects::fillGateBlock()

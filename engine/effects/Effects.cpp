@@ -1,20 +1,10 @@
 #include "effects/Effects.h"
+#include "effects/AudioGuard.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vr {
-
-namespace {
-
-constexpr float audioLimit = 4.0f;
-
-float guarded(float x)
-{
-    return std::isfinite(x) ? std::clamp(x, -audioLimit, audioLimit) : 0.0f;
-}
-
-} // namespace
 
 int Effects::maximumTime(int program)
 {
@@ -163,19 +153,21 @@ void Effects::set(int newProgram, int newTime, int newBalance, bool newBypass)
 std::array<float, 2> Effects::process(float left, float right)
 {
     // The unit's guards hold for both models: nothing non-finite or beyond +-4 gets in or out.
-    left = guarded(left);
-    right = guarded(right);
+    left = limitAudio(left);
+    right = limitAudio(right);
     // Used before prepare there are no lines to work with: pass the input on.
     if (legacy.lines[0].empty())
         return {left, right};
     if (modelled == 0) {
         const auto out = legacy.process(left, right);
-        return {guarded(out[0]), guarded(out[1])};
+        return {limitAudio(out[0]), limitAudio(out[1])};
     }
 
-    wetLevel += (wetTarget - wetLevel) * smoothing;
-    if (std::abs(wetTarget - wetLevel) < 1e-9)
-        wetLevel = wetTarget;
+    if (wetLevel != wetTarget) {
+        wetLevel += (wetTarget - wetLevel) * smoothing;
+        if (std::abs(wetTarget - wetLevel) < 1e-9)
+            wetLevel = wetTarget;
+    }
     const float shareTarget = (bypass || program == 0) ? 0.0f : static_cast<float>(balance) / 99.0f;
     share += (shareTarget - share) * smoothing;
 
@@ -200,7 +192,8 @@ std::array<float, 2> Effects::process(float left, float right)
     std::array<float, 2> out;
     for (int side = 0; side < 2; ++side) {
         const float wet = static_cast<float>(previousWet[side] + (currentWet[side] - previousWet[side]) * phase);
-        const float mixed = (1.0f - fade) * wet + fade * fadeWet[side];
+        // Once the crossfade has died away the wet signal is all there is.
+        const float mixed = fade == 0.0f ? wet : (1.0f - fade) * wet + fade * fadeWet[side];
         out[side] = static_cast<float>(inputs[side] * (1.0f - share) + wetLevel * (share * mixed));
     }
     return out;

@@ -9,7 +9,6 @@
 #include "effects/LegacyEffects.h"
 
 #include <array>
-#include <cstdint>
 
 namespace vr {
 
@@ -125,9 +124,11 @@ private:
 
     // Reverb gains and delay time go straight to their targets (not after a mere time change).
     void jumpToTargets();
-    std::array<float, 2> delayPrograms(float c);
-    std::array<float, 2> reverbPrograms(float c);
-    std::array<float, 2> gatePrograms(float c);
+
+    // The kernels of the three kinds of program, inlined into native.
+    inline std::array<float, 2> delayPrograms(float c);
+    inline std::array<float, 2> reverbPrograms(float c);
+    inline std::array<float, 2> gatePrograms(float c);
 };
 
 } // namespace vr

@@ -7,6 +7,7 @@
 #include "chip/Chip.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,15 +17,14 @@
 
 namespace {
 
+// A decimal number, or a hexadecimal one after "0x"; a leading zero does not mean octal.
 bool parseNumber(const std::string& text, unsigned long long& value) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-    try {
-        std::size_t used = 0;
-        value = std::stoull(text, &used, 0);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* first = text.data() + (hex ? 2 : 0);
+    const char* last = text.data() + text.size();
+    if (first == last || !std::isxdigit(static_cast<unsigned char>(*first))) return false;
+    const auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
+    return error == std::errc() && end == last;
 }
 
 void putFrame(std::ostream& out, const std::int32_t frame[2]) {

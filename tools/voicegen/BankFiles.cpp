@@ -25,6 +25,7 @@ std::uint8_t checksum(Bytes::const_iterator first, Bytes::const_iterator last) {
 // One Yamaha bulk dump on channel 1: header, format, count, data, checksum, end.
 Bytes bulk(int format, const Bytes& data) {
     Bytes m{0xF0, 0x43, 0x00, std::uint8_t(format), std::uint8_t(data.size() >> 7), std::uint8_t(data.size() & 0x7F)};
+    m.reserve(m.size() + data.size() + 2);
     m.insert(m.end(), data.begin(), data.end());
     m.push_back(checksum(data.begin(), data.end()));
     m.push_back(0xF7);

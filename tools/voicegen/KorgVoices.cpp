@@ -314,6 +314,7 @@ std::vector<std::uint8_t> bankDump(const std::vector<KorgVoice>& voices, bool ds
     raw.resize(ds8 ? 6601 : 6986, 0); // the 707 dump carries further (unused) data after the voices
     const auto packed = korgfm::pack7(raw);
     std::vector<std::uint8_t> dump{0xF0, 0x42, 0x30, std::uint8_t(ds8 ? 0x13 : 0x1A), 0x4C};
+    dump.reserve(dump.size() + packed.size() + 1);
     dump.insert(dump.end(), packed.begin(), packed.end());
     dump.push_back(0xF7);
     const auto check = korgfm::importSysex(dump);

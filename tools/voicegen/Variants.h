@@ -21,7 +21,8 @@ inline double rk(std::initializer_list<double> values, int v) { return variantVa
 // fit the ten characters) followed by its number.
 inline std::string numberedName(const std::string& name, int n) {
     if (n <= 1) return name;
-    const std::string suffix = " " + std::to_string(n);
+    std::string suffix = " ";
+    suffix += std::to_string(n);
     return name.substr(0, std::min<std::size_t>(name.size(), 10 - suffix.size())) + suffix;
 }
 

@@ -1,6 +1,6 @@
 // voicegen: writes every embedded factory bank file below a folder (by default resources/banks
 // of the current directory). Run by hand from the source tree after changing a voice:
-//   build/dev/tools/voicegen/voicegen resources/banks
+//   build/dev/tools/voicegen resources/banks
 #include "BankFiles.h"
 
 #include <exception>
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
             std::filesystem::create_directories(path.parent_path());
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+            out.close(); // the last bytes reach the disk only here; a failure must not pass as written
             if (!out) {
                 std::cerr << "voicegen: cannot write " << path << "\n";
                 return 1;
