@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -574,6 +576,138 @@ TEST_F(SixOpEngine, ModulationWheelRoutesPitchDepthOfExtendedVoices)
     engine->controller(1, 1, 127);
     blocks(1);
     EXPECT_NE(carrier(*engine, 0), still);
+}
+
+
+// The controller sources of extended voices, how to move each, and the first of its three depth
+// bytes (pitch, amplitude, EG bias).
+struct ControllerSource {
+    const char* name;
+    int firstDepth;
+    bool fromCc13; // additional byte 48: foot controller 1 read from controller 13
+    void (*move)(dx7::Engine&, int value);
+};
+
+const ControllerSource kControllerSources[] = {
+    {"wheel", 23, false, [](dx7::Engine& e, int v) { e.controller(1, 1, v); }},
+    {"foot 1", 26, false, [](dx7::Engine& e, int v) { e.controller(1, 4, v); }},
+    {"foot 1 from controller 13", 26, true, [](dx7::Engine& e, int v) { e.controller(1, 13, v); }},
+    {"breath", 30, false, [](dx7::Engine& e, int v) { e.controller(1, 2, v); }},
+    {"aftertouch", 34, false, [](dx7::Engine& e, int v) { e.pressure(1, v); }},
+    {"foot 2", 39, false, [](dx7::Engine& e, int v) { e.controller(1, 7, v); }},
+    {"controller 16", 43, false, [](dx7::Engine& e, int v) { e.controller(1, 16, v); }},
+};
+
+void moveEverySource(dx7::Engine& e, int value)
+{
+    for (int number : {1, 2, 4, 7, 13, 16}) e.controller(1, number, value);
+    e.pressure(1, value);
+}
+
+TEST_F(SixOpEngine, EachControllerSourceModulatesThroughItsOwnDepthBytes)
+{
+    dx7::Patch p = extendedSineVoice();
+    p.data[137] = 0;  // slowest triangle LFO, near its low end for the whole test
+    p.data[142] = 0;
+    p.data[143] = 7;  // pitch modulation sensitivity
+    // OP1's phase increment and gain after two blocks of a fresh note, with the routed source at
+    // routedValue and every other source at the opposite extreme.
+    const auto play = [&](const ControllerSource& source, int routedValue) {
+        setVoice(p);
+        engine->panic();
+        moveEverySource(*engine, 127 - routedValue);
+        source.move(*engine, routedValue);
+        engine->noteOn(1, 60, 100);
+        blocks(2);
+        const FmOpParams& op1 = engine->voice(0).dx7Note.params[5];
+        return std::pair{op1.frequency, op1.gain};
+    };
+    const auto neutral = [&](const ControllerSource& source) {
+        p.extra = dx7::defaultExtra();
+        p.extra[11] = 7; // OP1 amplitude sensitivity
+        p.extra[48] = source.fromCc13 ? 1 : 0;
+    };
+    const char* roles[3] = {"pitch", "amplitude", "EG bias"};
+    for (const ControllerSource& source : kControllerSources) {
+        neutral(source);
+        const auto [plainPitch, plainGain] = play(source, 0);
+        for (int role = 0; role < 3; ++role) {
+            SCOPED_TRACE(std::string(source.name) + ", " + roles[role]);
+            neutral(source);
+            p.extra[static_cast<std::size_t>(source.firstDepth + role)] = 99;
+            const auto [pitchAtZero, gainAtZero] = play(source, 0);
+            const auto [pitchAtFull, gainAtFull] = play(source, 127);
+            EXPECT_EQ(pitchAtZero, plainPitch);
+            EXPECT_EQ(role == 0, pitchAtFull != plainPitch);
+            if (role == 1) {
+                EXPECT_EQ(gainAtZero, plainGain);
+                EXPECT_LT(gainAtFull, plainGain / 2);
+            }
+            if (role == 2) { // the bias is in full while its source is at 0
+                EXPECT_LT(gainAtZero, plainGain / 2);
+                EXPECT_EQ(gainAtFull, plainGain);
+            }
+        }
+    }
+}
+
+TEST_F(SixOpEngine, VolumeDepthBytesScaleTheOutputByTheirSource)
+{
+    struct Case {
+        int depthByte;
+        int number; // the source's controller
+    };
+    const Case cases[] = {{29, 4}, {42, 7}, {46, 16}};
+    for (const Case& c : cases) {
+        // Output level with the routed source at 64, the other sources at full.
+        const auto level = [&](int depth, int otherVolumeSource) {
+            dx7::Patch p = extendedSineVoice();
+            p.extra[static_cast<std::size_t>(c.depthByte)] = static_cast<std::uint8_t>(depth);
+            setVoice(p);
+            engine->panic();
+            moveEverySource(*engine, 127);
+            engine->controller(1, c.number, 64);
+            if (otherVolumeSource > 0) engine->controller(1, otherVolumeSource, 0);
+            engine->noteOn(1, 60, 100);
+            render(2205);
+            return rms(render(2205));
+        };
+        // At depth 99 a source at 64 of 127 scales the volume by about a half.
+        EXPECT_NEAR(level(99, 0) / level(0, 0), 64.0 / 127.0, 0.01) << c.depthByte;
+        // The other volume sources have no say while their depth bytes are 0.
+        const int other = c.number == 16 ? 4 : 16;
+        EXPECT_NEAR(level(99, other) / level(0, other), 64.0 / 127.0, 0.01) << c.depthByte;
+    }
+}
+
+TEST_F(SixOpEngine, PitchBiasBytesShiftByUpToAnOctave)
+{
+    struct Case {
+        int biasByte;
+        int bias;    // 50 = none
+        bool breath; // otherwise aftertouch
+        double octaves;
+    };
+    const Case cases[] = {{33, 100, true, 1.0}, {33, 0, true, -1.0}, {37, 100, false, 1.0},
+                          {37, 0, false, -1.0}, {37, 75, false, 0.5}};
+    for (const Case& c : cases) {
+        dx7::Patch p = extendedSineVoice();
+        p.extra[static_cast<std::size_t>(c.biasByte)] = static_cast<std::uint8_t>(c.bias);
+        setVoice(p);
+        engine->panic();
+        engine->noteOn(1, 60, 100);
+        blocks(1);
+        const std::int32_t still = carrier(*engine, 0);
+        // The other source at full moves nothing.
+        if (c.breath) engine->pressure(1, 127);
+        else engine->controller(1, 2, 127);
+        blocks(1);
+        EXPECT_EQ(carrier(*engine, 0), still) << c.biasByte << " " << c.bias;
+        if (c.breath) engine->controller(1, 2, 127);
+        else engine->pressure(1, 127);
+        blocks(1);
+        EXPECT_NEAR(std::log2(static_cast<double>(carrier(*engine, 0)) / still), c.octaves, 1e-3) << c.biasByte << " " << c.bias;
+    }
 }
 
 } // namespace
