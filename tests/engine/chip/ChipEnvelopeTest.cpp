@@ -205,6 +205,43 @@ TEST(ChipEnvelope, ReverbSlowsTheReleaseBelow18Decibels) {
     });
 }
 
+TEST(ChipEnvelope, AReverbRateAboveTheReleaseRateDoesNotSpeedTheTail) {
+    // Sustain at SL 8 (256, past the reverb entry), then key off with RR 1 (rate 8 at key code
+    // 0x4A): reverb 7 (raw 30 + 2) would be faster, so the reverb stage keeps the release rate
+    // and the tail is the same as without reverb.
+    auto tail = [](int reverb) {
+        OpSettings s;
+        s.d1r = 31;
+        s.sl = 8;
+        s.rr = 1;
+        s.reverb = reverb;
+        opz::Chip chip;
+        playSingle(chip, s);
+        render(chip, 300);
+        key(chip, 0, false);
+        return render(chip, 20000).left;
+    };
+    EXPECT_EQ(tail(7), tail(0));
+}
+
+TEST(ChipEnvelope, ResetKeepsTheEnvelopeClockRunning) {
+    // The tick counter survives a reset: a chip reset after one frame plays as one that ran a
+    // silent frame, not as a new one. AR 20 (rate 42) steps every second tick.
+    OpSettings s;
+    s.ar = 20;
+    auto play = [&](opz::Chip& chip) {
+        playSingle(chip, s, 0x00);
+        return render(chip, 600).left;
+    };
+    opz::Chip resetChip, runningChip, newChip;
+    render(resetChip, 1);
+    resetChip.reset();
+    render(runningChip, 1);
+    const auto afterReset = play(resetChip);
+    EXPECT_EQ(afterReset, play(runningChip));
+    EXPECT_NE(afterReset, play(newChip));
+}
+
 TEST(ChipEnvelope, KeyOffDuringAttackReleasesFromTheCurrentLevel) {
     OpSettings s;
     s.ar = 30;

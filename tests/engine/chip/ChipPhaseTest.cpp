@@ -52,6 +52,8 @@ TEST(ChipPhase, MultiplierDetunesAndFractionGiveTheTableSteps) {
         {"lowest key", {}, 0x00, 0, 41568 >> 7},
         {"highest key", {}, 0x7E, 63, 83072},
         {"note code 15 wraps to the next block", {}, 0x3F, 0, 41568 >> 3},
+        // 704 + 608 passes the top of block 7: the highest step, unshifted
+        {"DT2 above block 7", with([](OpSettings& s) { s.dt2 = 3; }), 0x7E, 0, 83072},
     };
     for (const Case& c : cases) {
         const auto samples = renderSingle(c.op, 20000, c.keyCode, c.fraction);
