@@ -47,8 +47,7 @@ double Effects::timeSeconds(int program, int time)
 
 void Effects::prepare(double rate)
 {
-    if (!std::isfinite(rate) || rate < 8000.0)
-        rate = 48000.0;
+    rate = usableSampleRate(rate);
     sampleRate = rate;
     clockStep = internalRate / rate;
     clockStepInverse = rate / internalRate;
