@@ -50,7 +50,6 @@ void Effects::prepare(double rate)
     rate = usableSampleRate(rate);
     sampleRate = rate;
     clockStep = internalRate / rate;
-    clockStepInverse = rate / internalRate;
     legacy.prepare(rate);
     smoothing = static_cast<float>(1.0 - std::exp(-1.0 / (0.012 * rate)));
     for (auto& filter : inputFilters)
@@ -176,7 +175,7 @@ std::array<float, 2> Effects::process(float left, float right)
     // the internal sample's position between the previous and this host sample.
     phase += clockStep;
     while (phase >= 1.0) {
-        const double a = std::clamp(1.0 - (phase - 1.0) * clockStepInverse, 0.0, 1.0);
+        const double a = std::clamp(1.0 - (phase - 1.0) / clockStep, 0.0, 1.0);
         previousWet = currentWet;
         currentWet = native(static_cast<float>(previousInput + (u - previousInput) * a));
         phase -= 1.0;

@@ -108,9 +108,8 @@ public:
     float drivePrevious = 0.0f;
 
 private:
-    // Internal samples per host sample and its inverse, fixed by prepare.
+    // Internal samples per host sample, fixed by prepare.
     double clockStep = internalRate / 48000.0;
-    double clockStepInverse = 48000.0 / internalRate;
 
     // The gate taps are at least 100 internal samples long, so the next outputs of a gate program
     // depend only on samples already in the line: they are summed a block ahead, tap by tap over
