@@ -124,6 +124,13 @@ private:
     // Reverb gains and delay time go straight to their targets (not after a mere time change).
     void jumpToTargets();
 
+    // The wet share to reach: balance / 99, or 0 when bypassed or on program 0 (set by set).
+    float shareTarget = 0.0f;
+    // Set once a glide step leaves the reverb gains (or the delay) unchanged: from then on every
+    // further step would too, until configure gives new targets.
+    bool gainsSettled = false;
+    bool delaySettled = false;
+
     // The kernels of the three kinds of program, inlined into native.
     inline std::array<float, 2> delayPrograms(float c);
     inline std::array<float, 2> reverbPrograms(float c);
