@@ -39,7 +39,8 @@ const char* const readme =
     "DX11, TX81Z and V50 banks: authored for Vireo with its voice generator in the instruments' own bank "
     "format.\n"
     "DX7, DX7S and DX7 II banks: authored for Vireo with its voice generator in the instruments' own bank "
-    "formats. The Vireo voice data are ROM-derived factory records supplied by the project owner.\n";
+    "formats. The Vireo voice data are factory records supplied by the project owner, authored with the "
+    "same generator rather than derived from any instrument ROM.\n";
 
 constexpr int compressionLevel = 6;
 } // namespace

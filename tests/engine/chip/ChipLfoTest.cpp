@@ -85,6 +85,16 @@ TEST(ChipLfo, AmplitudeModulationFollowsRateWaveformDepthAndSensitivity) {
     }
 }
 
+TEST(ChipLfo, OperatorsWithoutAmEnableIgnoreTheAmplitudeModulation) {
+    opz::Chip chip;
+    programLfo(chip, 0, 0xF0, 127, 0, 0);
+    programModulatedChannel(chip, 0, 0, 3);
+    write(chip, 0xA0 + slotOf(3, 1), 0); // O1's AM enable off
+    key(chip, 3, true);
+    const auto out = render(chip, 4000).left;
+    for (int f = 0; f < 4000; ++f) ASSERT_EQ(out[f], expectedOutput(0, indexAt(f, kStep4A), 0)) << f;
+}
+
 // The block-7 step of semitone index i (0..767) by the table's formula.
 std::uint32_t octaveStep(int i) { return static_cast<std::uint32_t>(std::lround(41568 * std::exp2(i / 768.0) / 32) * 32); }
 
@@ -95,6 +105,7 @@ TEST(ChipLfo, PitchModulationShiftsTheSemitoneIndex) {
     const Case cases[] = {
         {0, 0xF0, 2, 127, 7, 0x4A}, {0, 0xF0, 0, 127, 6, 0x4A}, {0, 0xE4, 1, 80, 5, 0x4A},
         {0, 0xF0, 2, 127, 1, 0x4A}, {1, 0xF0, 0, 127, 7, 0x4A}, {0, 0xF0, 2, 127, 7, 0x40},
+        {0, 0xF0, 2, 127, 7, 0x00}, // below block 0: the lowest step
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "lfo " << c.lfo << " waveform " << c.waveform << " pms " << c.pms);
@@ -111,7 +122,7 @@ TEST(ChipLfo, PitchModulationShiftsTheSemitoneIndex) {
             int i = note * 64 + term, block = c.keyCode >> 4;
             if (i < 0) i += 768, --block;
             if (i >= 768) i -= 768, ++block;
-            phase += octaveStep(i) >> (7 - block);
+            phase += block < 0 ? octaveStep(0) >> 7 : octaveStep(i) >> (7 - block);
             ASSERT_EQ(out[f], expectedOutput(0, (phase >> 10) & 1023, 0)) << f;
         }
     }
@@ -125,21 +136,23 @@ TEST(ChipLfo, FixedFrequencyOperatorsIgnorePitchModulation) {
     EXPECT_TRUE(signsFollowStep(render(chip, 20000).left, (64 * (1 << 20) + 25000) / 50000));
 }
 
-// Channel 3 with saw amplitude modulation on LFO 1, synced or not.
-void programSyncedSaw(opz::Chip& chip, bool sync) {
-    programLfo(chip, 0, 0xF0, 127, 0, 0, sync);
-    programModulatedChannel(chip, 0, 0, 3);
+// Channel 3 with saw amplitude modulation on one LFO, synced or not.
+void programSyncedSaw(opz::Chip& chip, bool sync, int lfo = 0) {
+    programLfo(chip, lfo, 0xF0, 127, 0, 0, sync);
+    programModulatedChannel(chip, lfo, 0, 3);
 }
 
 TEST(ChipLfo, SyncRestartsTheLfoOnAGatedKeyOn) {
-    for (bool sync : {true, false}) {
-        opz::Chip late, early;
-        programSyncedSaw(late, sync);
-        render(late, 1237);
-        key(late, 3, true);
-        programSyncedSaw(early, sync);
-        key(early, 3, true);
-        EXPECT_EQ(render(late, 2000).left == render(early, 2000).left, sync) << sync;
+    for (int lfo : {0, 1}) {
+        for (bool sync : {true, false}) {
+            opz::Chip late, early;
+            programSyncedSaw(late, sync, lfo);
+            render(late, 1237);
+            key(late, 3, true);
+            programSyncedSaw(early, sync, lfo);
+            key(early, 3, true);
+            EXPECT_EQ(render(late, 2000).left == render(early, 2000).left, sync) << "lfo " << lfo << " sync " << sync;
+        }
     }
 }
 

@@ -44,6 +44,8 @@ TEST(ChipPhase, MultiplierDetunesAndFractionGiveTheTableSteps) {
         {"DT1 4 adds nothing", with([](OpSettings& s) { s.dt1 = 4; }), 0x4A, 0, 8248},
         {"DT1 6", with([](OpSettings& s) { s.dt1 = 6; }), 0x4A, 0, 8242},
         {"DT1 7", with([](OpSettings& s) { s.dt1 = 7; }), 0x4A, 0, 8239},
+        // the multiplier scales the detuned step
+        {"DT1 3, MUL 3", with([](OpSettings& s) { s.dt1 = 3, s.mul = 3; }), 0x4A, 0, 8257 * 3},
         // DT2 600, 781, 950 cents: 41568 x 2^(i/768) rounded to 32 for i = 128, 244, 352, one block up
         {"DT2 1", with([](OpSettings& s) { s.dt2 = 1; }), 0x4A, 0, 46656 >> 2},
         {"DT2 2", with([](OpSettings& s) { s.dt2 = 2; }), 0x4A, 0, 51808 >> 2},
@@ -52,6 +54,8 @@ TEST(ChipPhase, MultiplierDetunesAndFractionGiveTheTableSteps) {
         {"lowest key", {}, 0x00, 0, 41568 >> 7},
         {"highest key", {}, 0x7E, 63, 83072},
         {"note code 15 wraps to the next block", {}, 0x3F, 0, 41568 >> 3},
+        // 704 + 608 passes the top of block 7: the highest step, unshifted
+        {"DT2 above block 7", with([](OpSettings& s) { s.dt2 = 3; }), 0x7E, 0, 83072},
     };
     for (const Case& c : cases) {
         const auto samples = renderSingle(c.op, 20000, c.keyCode, c.fraction);
