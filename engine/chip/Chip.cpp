@@ -183,6 +183,7 @@ void Chip::reset() {
     }
     address_ = 0;
     keysPending_ = false;
+    lfoSettingsChanged_ = true;
     stale_ = 0xFF;
 }
 
@@ -208,12 +209,14 @@ void Chip::write_data(std::uint8_t data) {
             Lfo& lfo = lfos_[a == 0x19 ? 0 : 1];
             if (data & 0x80) lfo.pmDepth = data & 0x7F;
             else lfo.amDepth = data & 0x7F;
+            lfoSettingsChanged_ = true;
             break;
         }
         case 0x1B:
             live_[a] = data;
             lfos_[0].waveform = data & 3;
             lfos_[1].waveform = (data >> 2) & 3;
+            lfoSettingsChanged_ = true;
             break;
         default: live_[a] = data; break;
         }
@@ -385,12 +388,16 @@ inline void Chip::stepEnvelope(Operator& op, const TickSteps& steps) {
     updateLevel(op);
 }
 
-void Chip::advanceLfos() {
+bool Chip::advanceLfos() {
     // Noise shift register, one step per frame (17 bits, taps 0 and 3).
     noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
+    // The outputs depend only on the waveform position (and the noise latched when it moves),
+    // the waveform and the depths: while none of these changes, they stay as they are.
+    bool changed = lfoSettingsChanged_;
     for (Lfo& lfo : lfos_) {
         lfo.counter += static_cast<std::uint32_t>(16 + (lfo.rate & 15)) << (lfo.rate >> 4);
         const int p = (lfo.counter >> 22) & 255;
+        if (p == lfo.position && !lfoSettingsChanged_) continue;
         if (p != lfo.position) {
             lfo.position = static_cast<std::uint8_t>(p);
             lfo.noise = static_cast<std::uint8_t>(noise_);
@@ -417,9 +424,14 @@ void Chip::advanceLfos() {
             pm = static_cast<std::int8_t>(lfo.noise);
             break;
         }
-        lfo.am = (am * lfo.amDepth) >> 7;
-        lfo.pm = (pm * lfo.pmDepth) >> 7;
+        am = (am * lfo.amDepth) >> 7;
+        pm = (pm * lfo.pmDepth) >> 7;
+        if (am != lfo.am || pm != lfo.pm) changed = true;
+        lfo.am = am;
+        lfo.pm = pm;
     }
+    lfoSettingsChanged_ = false;
+    return changed;
 }
 
 [[gnu::always_inline]] inline std::int32_t Chip::renderChannel(int c, const TickSteps* tick, const LfoOutputs& lfo) {
@@ -482,23 +494,24 @@ void Chip::generate(std::int32_t out[2]) {
         }
         tick = &steps;
     }
-    advanceLfos();
-    // Pitch terms (1/64 semitone) per pitch sensitivity and attenuations per amplitude sensitivity.
-    LfoOutputs lfo;
-    for (int l = 0; l < 2; ++l) {
-        const std::int32_t pm = lfos_[l].pm;
-        lfo.pitch[l][0] = 0;
-        for (int pms = 1; pms <= 5; ++pms) lfo.pitch[l][pms] = pm >> (6 - pms);
-        lfo.pitch[l][6] = pm * 2;
-        lfo.pitch[l][7] = pm * 4;
-        lfo.am[l][0] = 0;
-        for (int ams = 1; ams <= 3; ++ams) lfo.am[l][ams] = lfos_[l].am << (ams - 1);
+    if (advanceLfos()) {
+        // Pitch terms (1/64 semitone) per pitch sensitivity and attenuations per amplitude sensitivity.
+        LfoOutputs& lfo = lfoOutputs_;
+        for (int l = 0; l < 2; ++l) {
+            const std::int32_t pm = lfos_[l].pm;
+            lfo.pitch[l][0] = 0;
+            for (int pms = 1; pms <= 5; ++pms) lfo.pitch[l][pms] = pm >> (6 - pms);
+            lfo.pitch[l][6] = pm * 2;
+            lfo.pitch[l][7] = pm * 4;
+            lfo.am[l][0] = 0;
+            for (int ams = 1; ams <= 3; ++ams) lfo.am[l][ams] = lfos_[l].am << (ams - 1);
+        }
     }
 
     std::int32_t left = 0;
     std::int32_t right = 0;
     for (int c = 0; c < 8; ++c) {
-        const std::int32_t v = renderChannel(c, tick, lfo);
+        const std::int32_t v = renderChannel(c, tick, lfoOutputs_);
         left += v & channels_[c].leftMask;
         right += v & channels_[c].rightMask;
     }

@@ -89,7 +89,8 @@ private:
     void refresh();
     void refreshOperator(int slot);
     void applyKeys();
-    void advanceLfos();
+    // Advances both LFOs by a frame; true when their outputs changed.
+    bool advanceLfos();
     void reloadStores(int channel);
     void restartSyncedLfos();
     static std::uint32_t phaseStep(const Operator& op, int pitchTerm);
@@ -111,6 +112,8 @@ private:
     Operator ops_[8][4];                  // per channel, in the order O1, O2, O3, O4
     Channel channels_[8];
     Lfo lfos_[2];
+    LfoOutputs lfoOutputs_ = {};          // the LFOs' current outputs by sensitivity
+    bool lfoSettingsChanged_ = true;      // depth or waveform written since the last frame
     std::uint32_t noise_ = 1;             // noise shift register feeding the noise LFO
     std::uint32_t egDivider_ = 0;
     std::uint32_t egTick_ = 0;
