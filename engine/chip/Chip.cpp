@@ -137,25 +137,6 @@ inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation, std::i
     return kLinear[op.wave[index] + attenuation];
 }
 
-// One channel's four operators in algorithm Alg: the carriers' sum; O1's output goes to o1.
-template <int Alg, class Op>
-inline std::int32_t algorithmOutput(const Op (&o)[4], std::int32_t feedback, std::int32_t amOffset, std::int32_t& o1) {
-    constexpr Routing route = kRouting[Alg];
-    o1 = operatorOutput(o[0], feedback, amOffset);
-    const std::int32_t o2 = operatorOutput(o[1], (route.o2 & 1) ? o1 >> 1 : 0, amOffset);
-    const std::int32_t m3 = ((route.o3 & 1) ? o1 : 0) + ((route.o3 & 2) ? o2 : 0);
-    const std::int32_t o3 = operatorOutput(o[2], m3 >> 1, amOffset);
-    const std::int32_t m4 = ((route.o4 & 1) ? o1 : 0) + ((route.o4 & 2) ? o2 : 0) + ((route.o4 & 4) ? o3 : 0);
-    const std::int32_t o4 = operatorOutput(o[3], m4 >> 1, amOffset);
-    // The carriers add up in the order O4, O1, O2, O3, limited to 16 bits after each addition;
-    // four full-level outputs (|v| <= 8168) stay inside that range, so the limit never acts.
-    std::int32_t sum = o4;
-    if constexpr ((route.carriers & 1) != 0) sum += o1;
-    if constexpr ((route.carriers & 2) != 0) sum += o2;
-    if constexpr ((route.carriers & 4) != 0) sum += o3;
-    return sum;
-}
-
 } // namespace
 
 Chip::Chip() { reset(); }
@@ -312,7 +293,12 @@ void Chip::refresh() {
         Channel& ch = channels_[c];
         const std::uint8_t r20 = live_[0x20 + c];
         const bool both = (live_[0x30 + c] & 1) != 0;
-        ch.algorithm = r20 & 7;
+        const Routing& route = kRouting[r20 & 7];
+        const std::uint8_t sources[3] = {route.o2, route.o3, route.o4};
+        for (int k = 0; k < 3; ++k) {
+            for (int j = 0; j < 3; ++j) ch.modulators[k][j] = (sources[k] >> j) & 1 ? -1 : 0;
+            ch.carriers[k] = (route.carriers >> k) & 1 ? -1 : 0;
+        }
         ch.feedback = (r20 >> 3) & 7;
         ch.leftMask = both ? -1 : 0;
         ch.rightMask = (both || (r20 & 0x80)) ? -1 : 0;
@@ -434,45 +420,20 @@ bool Chip::advanceLfos() {
     return changed;
 }
 
-[[gnu::always_inline]] inline std::int32_t Chip::renderChannel(int c, const TickSteps* tick, const LfoOutputs& lfo) {
+[[gnu::always_inline]] inline std::int32_t Chip::advanceChannel(int c, const TickSteps* tick) {
     Channel& ch = channels_[c];
-    Operator(&o)[4] = ops_[c];
-
+    const LfoOutputs& lfo = lfoOutputs_;
     const std::int32_t pitch = lfo.pitch[0][ch.pms[0]] + lfo.pitch[1][ch.pms[1]];
-    const std::int32_t amOffset = 4 * (lfo.am[0][ch.ams[0]] + lfo.am[1][ch.ams[1]]);
     if (pitch != ch.pitchTerm) {
         ch.pitchTerm = pitch;
-        for (Operator& op : o)
+        for (Operator& op : ops_[c])
             if (!op.fixed) op.step = phaseStep(op, pitch);
     }
-    for (Operator& op : o) {
+    for (Operator& op : ops_[c]) {
         if (tick) stepEnvelope(op, *tick);
         op.phase += op.step;
     }
-
-    if (o[0].attenuation > kSilent && o[1].attenuation > kSilent && o[2].attenuation > kSilent &&
-        o[3].attenuation > kSilent) {
-        ch.history[1] = ch.history[0];
-        ch.history[0] = 0;
-        return 0;
-    }
-
-    const std::int32_t feedback = ch.feedback ? (ch.history[0] + ch.history[1]) >> (10 - ch.feedback) : 0;
-    std::int32_t o1 = 0;
-    std::int32_t sum = 0;
-    switch (ch.algorithm) {
-    case 0: sum = algorithmOutput<0>(o, feedback, amOffset, o1); break;
-    case 1: sum = algorithmOutput<1>(o, feedback, amOffset, o1); break;
-    case 2: sum = algorithmOutput<2>(o, feedback, amOffset, o1); break;
-    case 3: sum = algorithmOutput<3>(o, feedback, amOffset, o1); break;
-    case 4: sum = algorithmOutput<4>(o, feedback, amOffset, o1); break;
-    case 5: sum = algorithmOutput<5>(o, feedback, amOffset, o1); break;
-    case 6: sum = algorithmOutput<6>(o, feedback, amOffset, o1); break;
-    default: sum = algorithmOutput<7>(o, feedback, amOffset, o1); break;
-    }
-    ch.history[1] = ch.history[0];
-    ch.history[0] = o1;
-    return sum;
+    return 4 * (lfo.am[0][ch.ams[0]] + lfo.am[1][ch.ams[1]]);
 }
 
 void Chip::generate(std::int32_t out[2]) {
@@ -508,12 +469,44 @@ void Chip::generate(std::int32_t out[2]) {
         }
     }
 
+    std::int32_t amOffset[8];
+    std::int32_t feedback[8];
+    for (int c = 0; c < 8; ++c) {
+        amOffset[c] = advanceChannel(c, tick);
+        const Channel& ch = channels_[c];
+        feedback[c] = ch.feedback ? (ch.history[0] + ch.history[1]) >> (10 - ch.feedback) : 0;
+    }
+    // Operator outputs one position (O1, O2, O3, O4) at a time across the channels, so that the
+    // channels' modulation chains are worked out side by side; the routing masks pick each
+    // operator's modulators. An operator beyond its audible range outputs exactly 0, so a silent
+    // channel needs no special case.
+    std::int32_t o1[8], o2[8], o3[8], o4[8];
+    for (int c = 0; c < 8; ++c) o1[c] = operatorOutput(ops_[c][0], feedback[c], amOffset[c]);
+    for (int c = 0; c < 8; ++c) {
+        const auto& m = channels_[c].modulators;
+        o2[c] = operatorOutput(ops_[c][1], (o1[c] & m[0][0]) >> 1, amOffset[c]);
+    }
+    for (int c = 0; c < 8; ++c) {
+        const auto& m = channels_[c].modulators;
+        o3[c] = operatorOutput(ops_[c][2], ((o1[c] & m[1][0]) + (o2[c] & m[1][1])) >> 1, amOffset[c]);
+    }
+    for (int c = 0; c < 8; ++c) {
+        const auto& m = channels_[c].modulators;
+        o4[c] = operatorOutput(ops_[c][3], ((o1[c] & m[2][0]) + (o2[c] & m[2][1]) + (o3[c] & m[2][2])) >> 1,
+                               amOffset[c]);
+    }
+
     std::int32_t left = 0;
     std::int32_t right = 0;
     for (int c = 0; c < 8; ++c) {
-        const std::int32_t v = renderChannel(c, tick, lfoOutputs_);
-        left += v & channels_[c].leftMask;
-        right += v & channels_[c].rightMask;
+        Channel& ch = channels_[c];
+        // O4 always carries. The carriers' sum is limited to 16 bits after each addition; four
+        // full-level outputs (|v| <= 8168) stay inside that range, so the limit never acts.
+        const std::int32_t v = o4[c] + (o1[c] & ch.carriers[0]) + (o2[c] & ch.carriers[1]) + (o3[c] & ch.carriers[2]);
+        ch.history[1] = ch.history[0];
+        ch.history[0] = o1[c];
+        left += v & ch.leftMask;
+        right += v & ch.rightMask;
     }
     out[0] = toDac(left);
     out[1] = toDac(right);
