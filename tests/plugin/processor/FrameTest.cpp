@@ -58,7 +58,9 @@ TEST(FrameTest, PreparationResetsWheelsAndSetsGainAtOnce)
     p.pitchWheelPosition = 100;
     p.modWheelPosition = 64;
     p.setValue("gain", 0.2f);
+    p.keyboardState.noteOn(1, 60, 0.8f);
     p.prepareToPlay(48000.0, 512);
+    EXPECT_FALSE(p.keyboardState.isNoteOnForChannels(0xffff, 60));
     EXPECT_EQ(p.pitchWheelPosition.load(), 8192);
     EXPECT_EQ(p.modWheelPosition.load(), 0);
 }
