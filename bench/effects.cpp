@@ -26,7 +26,8 @@ void flushDenormals()
 #endif
 }
 
-// A second of a decaying note-like signal, so every program works on a busy input.
+// A second of a decaying note-like signal, so every program works on a busy input (the effect
+// unit works on the sum of both sides: they must not cancel).
 std::vector<float> testSignal()
 {
     std::vector<float> signal(static_cast<std::size_t>(rate));
@@ -50,7 +51,7 @@ void effectProgram(benchmark::State& state, int model)
     for (auto _ : state) {
         const float x = signal[i];
         i = i + 1 == signal.size() ? 0 : i + 1;
-        benchmark::DoNotOptimize(effects->process(x, -x));
+        benchmark::DoNotOptimize(effects->process(x, 0.5f * x));
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) / rate,

@@ -16,6 +16,7 @@ ctest --test-dir build/test --parallel "$jobs" --timeout 600
 
 echo "== Engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIREO_SANITIZE=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
   -DVIREO_BUILD_PLUGIN=OFF -DVIREO_BUILD_BENCH=OFF -DVIREO_BUILD_TOOLS=OFF
 cmake --build build/sanitize --parallel "$jobs"
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \

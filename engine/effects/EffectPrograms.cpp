@@ -96,6 +96,7 @@ void Effects::configure()
         networkGainTargets[k] = static_cast<float>(std::pow(10.0, -3.0 * networkLengths[k] / internalRate / decaySeconds));
     }
 
+    gainsSettled = delaySettled = false;
     gateBlockNext = gateBlockLength = 0;
     const double span = 0.055 + 0.245 * std::clamp(seconds / 3.2, 0.0, 1.0);
     for (int side = 0; side < 2; ++side) {
@@ -167,9 +168,12 @@ float Effects::drive(float x)
     std::array<int, networkSize> positions = networkPositions;
     for (int k = 0; k < networkSize; ++k)
         outs[k] = networkLines[k][positions[k]];
-    for (int k = 0; k < networkSize; ++k) {
+    for (int k = 0; k < networkSize; ++k)
         states[k] += (outs[k] - states[k]) * dampingFactor;
-        gains[k] += (networkGainTargets[k] - gains[k]) * glide;
+    if (!gainsSettled) {
+        for (int k = 0; k < networkSize; ++k)
+            gains[k] += (networkGainTargets[k] - gains[k]) * glide;
+        gainsSettled = gains == networkGains;
     }
     float sum = 0.0f;
     for (int k = 0; k < networkSize; ++k)
@@ -206,7 +210,11 @@ std::array<float, 2> Effects::native(float x)
 {
     const float q = quantise(x);
     const float c = (program == 7 || program == 8) ? distort(drivePrevious, q) : q;
-    delay += (delayTarget - delay) * glide;
+    if (!delaySettled) {
+        const float previous = delay;
+        delay += (delayTarget - delay) * glide;
+        delaySettled = delay == previous;
+    }
 
     std::array<float, 2> wet;
     if (isDelayProgram(program))

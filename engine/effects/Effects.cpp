@@ -47,11 +47,9 @@ double Effects::timeSeconds(int program, int time)
 
 void Effects::prepare(double rate)
 {
-    if (!std::isfinite(rate) || rate < 8000.0)
-        rate = 48000.0;
+    rate = usableSampleRate(rate);
     sampleRate = rate;
     clockStep = internalRate / rate;
-    clockStepInverse = rate / internalRate;
     legacy.prepare(rate);
     smoothing = static_cast<float>(1.0 - std::exp(-1.0 / (0.012 * rate)));
     for (auto& filter : inputFilters)
@@ -105,6 +103,7 @@ void Effects::jumpToTargets()
 {
     networkGains = networkGainTargets;
     delay = delayTarget;
+    gainsSettled = delaySettled = true;
 }
 
 void Effects::setModel(int model)
@@ -129,6 +128,7 @@ void Effects::set(int newProgram, int newTime, int newBalance, bool newBypass)
     bypass = newBypass;
     newProgram = std::clamp(newProgram, 0, programCount - 1);
     newTime = std::clamp(newTime, 0, 99);
+    shareTarget = (bypass || newProgram == 0) ? 0.0f : static_cast<float>(balance) / 99.0f;
 
     if (newProgram == program) {
         if (newTime != time) {
@@ -168,7 +168,6 @@ std::array<float, 2> Effects::process(float left, float right)
         if (std::abs(wetTarget - wetLevel) < 1e-9)
             wetLevel = wetTarget;
     }
-    const float shareTarget = (bypass || program == 0) ? 0.0f : static_cast<float>(balance) / 99.0f;
     share += (shareTarget - share) * smoothing;
 
     const float u = inputFilters[1].next(inputFilters[0].next((left + right) * 0.5f));
@@ -177,15 +176,17 @@ std::array<float, 2> Effects::process(float left, float right)
     // the internal sample's position between the previous and this host sample.
     phase += clockStep;
     while (phase >= 1.0) {
-        const double a = std::clamp(1.0 - (phase - 1.0) * clockStepInverse, 0.0, 1.0);
+        const double a = std::clamp(1.0 - (phase - 1.0) / clockStep, 0.0, 1.0);
         previousWet = currentWet;
         currentWet = native(static_cast<float>(previousInput + (u - previousInput) * a));
         phase -= 1.0;
     }
     previousInput = u;
-    fade *= 1.0f - smoothing;
+    if (fade != 0.0f)
+        fade *= 1.0f - smoothing;
 
-    if (bypass || program == 0 || balance == 0)
+    // Bypass, program 0 and balance 0 (the only cases without a wet share) give the dry input.
+    if (shareTarget == 0.0f)
         return {left, right};
 
     const float inputs[2] = {left, right};

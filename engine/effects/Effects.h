@@ -108,9 +108,8 @@ public:
     float drivePrevious = 0.0f;
 
 private:
-    // Internal samples per host sample and its inverse, fixed by prepare.
+    // Internal samples per host sample, fixed by prepare.
     double clockStep = internalRate / 48000.0;
-    double clockStepInverse = 48000.0 / internalRate;
 
     // The gate taps are at least 100 internal samples long, so the next outputs of a gate program
     // depend only on samples already in the line: they are summed a block ahead, tap by tap over
@@ -124,6 +123,13 @@ private:
 
     // Reverb gains and delay time go straight to their targets (not after a mere time change).
     void jumpToTargets();
+
+    // The wet share to reach: balance / 99, or 0 when bypassed or on program 0 (set by set).
+    float shareTarget = 0.0f;
+    // Set once a glide step leaves the reverb gains (or the delay) unchanged: from then on every
+    // further step would too, until configure gives new targets.
+    bool gainsSettled = false;
+    bool delaySettled = false;
 
     // The kernels of the three kinds of program, inlined into native.
     inline std::array<float, 2> delayPrograms(float c);

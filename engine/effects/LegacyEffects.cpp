@@ -1,4 +1,5 @@
 #include "effects/LegacyEffects.h"
+#include "effects/AudioGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,7 @@ constexpr double reverbTapSeconds[4] = {0.0297, 0.0371, 0.0411, 0.0437};
 void LegacyEffects::prepare(double rate)
 {
     // vr::Effects only passes checked rates; anything else would size the lines from nonsense.
-    if (!std::isfinite(rate) || rate < 8000.0)
-        rate = 48000.0;
+    rate = usableSampleRate(rate);
     sampleRate = rate;
     smoothing = 1.0 - std::exp(-1.0 / (0.012 * rate));
     const auto length = static_cast<std::size_t>(2.5 * rate) + 64;

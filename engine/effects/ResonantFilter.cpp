@@ -26,13 +26,17 @@ void setCoefficients(ResonantFilter& f, double cutoff, double k)
 
 void ResonantFilter::prepare(double rate)
 {
+    // A rate that is not finite or not positive would leave the filter stuck (NaN or frozen).
+    if (!std::isfinite(rate) || rate <= 0.0)
+        rate = 48000.0;
     sampleRate = rate;
     smoothing = 1.0 - std::exp(-1.0 / (0.012 * rate));
-    logCutoff = targetLogCutoff = std::log(std::min(0.45 * rate, highestCutoff));
+    const double cutoff = std::min(0.45 * rate, highestCutoff);
+    logCutoff = targetLogCutoff = std::log(cutoff);
     resonance = targetResonance = 0.0;
     mix = targetMix = 0.0;
     reset();
-    setCoefficients(*this, std::exp(logCutoff), 1.414213562373095);
+    setCoefficients(*this, cutoff, 1.414213562373095);
 }
 
 void ResonantFilter::set(bool enabled, float cutoffHz, float resonancePercent)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace opzrig;
 
 namespace {
@@ -56,6 +58,21 @@ TEST(ChipEnvelope, AttackBelowRate62FollowsTheExponentialCurve) {
     });
 }
 
+TEST(ChipEnvelope, SlowAttackRoundsItsStepsUp) {
+    // AR 24 at key code 0: rate 48, increment 1 at every tick, att -= ceil((att + 1) / 16).
+    OpSettings s;
+    s.ar = 24;
+    opz::Chip chip;
+    playSingle(chip, s, 0x00);
+    std::vector<int> levels{1023};
+    while (levels.back() > 0) levels.push_back(levels.back() - (levels.back() + 16) / 16);
+    const int frames = 3 * static_cast<int>(levels.size()) + 30;
+    expectSine(chip, 0, frames, 0, kStepLow, [&](int f) {
+        const int ticks = ticksBetween(0, f, [](int) { return true; });
+        return levels[std::min<std::size_t>(ticks, levels.size() - 1)];
+    });
+}
+
 TEST(ChipEnvelope, Release15FallsSilentAfterTheRateTablesFrames) {
     // RR 15 at key code 0x4A (rate key code 18, KS 0 adds 2): rate 63, +8 at every tick.
     opz::Chip chip;
@@ -91,6 +108,8 @@ TEST(ChipEnvelope, RateScalingAndTheTickScheduleSetTheSpeed) {
         {"rate 32", 7, 0, [](int t) { return t % 8 == 0 && ((t >> 3) & 1) == 1; }},
         // KS 1 adds 18 >> 2 = 4: rate 34, shift 8, increments 0 1 1 1 0 1 1 1.
         {"rate 34", 7, 1, [](int t) { return t % 8 == 0 && ((t >> 3) & 3) != 0; }},
+        // KS 2 adds 18 >> 1 = 9: rate 39, shift 9, increments 0 1 1 1 1 1 1 1.
+        {"rate 39", 7, 2, [](int t) { return t % 4 == 0 && ((t >> 2) & 7) != 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,6 +122,20 @@ TEST(ChipEnvelope, RateScalingAndTheTickScheduleSetTheSpeed) {
         key(chip, 0, false);
         expectSine(chip, 30, 3000, 0, kStep4A, [&](int f) { return ticksBetween(30, f, c.steps); });
     }
+}
+
+TEST(ChipEnvelope, FirstDecayAtRate45FollowsItsIncrementPattern) {
+    // D1R 18 with KS 2 at key code 0x4A: 36 + 9 = rate 45, shift 11: a step at every tick with
+    // increments 0 1 0 1 1 1 0 1 by t & 7.
+    OpSettings s;
+    s.d1r = 18;
+    s.ks = 2;
+    s.sl = 15;
+    opz::Chip chip;
+    playSingle(chip, s);
+    expectSine(chip, 0, 3000, 0, kStep4A, [](int f) {
+        return ticksBetween(0, f, [](int t) { return ((0b10111010 >> (t & 7)) & 1) != 0; });
+    });
 }
 
 TEST(ChipEnvelope, SustainLevelEndsTheFirstDecay) {

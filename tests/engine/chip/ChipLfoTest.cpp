@@ -85,6 +85,16 @@ TEST(ChipLfo, AmplitudeModulationFollowsRateWaveformDepthAndSensitivity) {
     }
 }
 
+TEST(ChipLfo, OperatorsWithoutAmEnableIgnoreTheAmplitudeModulation) {
+    opz::Chip chip;
+    programLfo(chip, 0, 0xF0, 127, 0, 0);
+    programModulatedChannel(chip, 0, 0, 3);
+    write(chip, 0xA0 + slotOf(3, 1), 0); // O1's AM enable off
+    key(chip, 3, true);
+    const auto out = render(chip, 4000).left;
+    for (int f = 0; f < 4000; ++f) ASSERT_EQ(out[f], expectedOutput(0, indexAt(f, kStep4A), 0)) << f;
+}
+
 // The block-7 step of semitone index i (0..767) by the table's formula.
 std::uint32_t octaveStep(int i) { return static_cast<std::uint32_t>(std::lround(41568 * std::exp2(i / 768.0) / 32) * 32); }
 

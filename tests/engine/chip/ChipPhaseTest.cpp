@@ -44,6 +44,8 @@ TEST(ChipPhase, MultiplierDetunesAndFractionGiveTheTableSteps) {
         {"DT1 4 adds nothing", with([](OpSettings& s) { s.dt1 = 4; }), 0x4A, 0, 8248},
         {"DT1 6", with([](OpSettings& s) { s.dt1 = 6; }), 0x4A, 0, 8242},
         {"DT1 7", with([](OpSettings& s) { s.dt1 = 7; }), 0x4A, 0, 8239},
+        // the multiplier scales the detuned step
+        {"DT1 3, MUL 3", with([](OpSettings& s) { s.dt1 = 3, s.mul = 3; }), 0x4A, 0, 8257 * 3},
         // DT2 600, 781, 950 cents: 41568 x 2^(i/768) rounded to 32 for i = 128, 244, 352, one block up
         {"DT2 1", with([](OpSettings& s) { s.dt2 = 1; }), 0x4A, 0, 46656 >> 2},
         {"DT2 2", with([](OpSettings& s) { s.dt2 = 2; }), 0x4A, 0, 51808 >> 2},

@@ -50,7 +50,8 @@ TEST(Effects, TimeSeconds)
 TEST(Effects, PrepareFallsBackToFortyEightKilohertz)
 {
     auto effects = std::make_unique<vr::Effects>();
-    for (const double rate : {4000.0, 7999.0, 0.0, -44100.0, double(nan), double(inf)}) {
+    // Absurdly high rates would size the legacy lines beyond any memory.
+    for (const double rate : {4000.0, 7999.0, 0.0, -44100.0, double(nan), double(inf), 1e12, 1e300}) {
         effects->prepare(rate);
         EXPECT_EQ(effects->sampleRate, 48000.0) << rate;
         EXPECT_EQ(effects->legacy.sampleRate, 48000.0) << rate;

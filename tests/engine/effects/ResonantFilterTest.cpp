@@ -51,6 +51,23 @@ TEST(ResonantFilter, PrepareOpensToTheHighestCutoff)
         EXPECT_EQ(filter.mix, 0.0);
         EXPECT_EQ(filter.targetMix, 0.0);
         EXPECT_NEAR(filter.smoothing, 1.0 - std::exp(-1.0 / (0.012 * c.rate)), 1e-15);
+        // Butterworth coefficients for exactly that cutoff.
+        const double g = std::tan(std::numbers::pi * c.cutoff / c.rate);
+        EXPECT_EQ(filter.a1, 1.0 / (1.0 + g * (g + 1.414213562373095))) << c.rate;
+        EXPECT_EQ(filter.a2, g * filter.a1) << c.rate;
+        EXPECT_EQ(filter.a3, g * filter.a2) << c.rate;
+    }
+}
+
+TEST(ResonantFilter, UnusableRateRunsAtFortyEightKilohertz)
+{
+    for (const double rate : {0.0, -48000.0, double(nan), double(inf)}) {
+        vr::ResonantFilter filter;
+        filter.prepare(rate);
+        EXPECT_EQ(filter.sampleRate, 48000.0) << rate;
+        filter.set(true, 1000.0f, 0.0f);
+        settleFilter(filter);
+        EXPECT_NEAR(gainDb(filter, 1000.0), -3.0, 0.5) << rate;
     }
 }
 
