@@ -18,7 +18,15 @@ constexpr int kSilent = 896;            // operators above this attenuation outp
 constexpr int kReverbEntry = 192;       // release attenuation where the reverb stage takes over
 constexpr std::uint16_t kNegative = 0x8000;
 
-// Waveforms 0..7, 1024 entries each: log-domain magnitude with the sign in bit 15.
+// Log-domain value x (magnitude + 4 x attenuation) to linear: 0 from 3328 on.
+constexpr int kAudibleLimit = 3328;
+// Largest log-domain magnitude of a waveform entry.
+constexpr int kMaxMagnitude = tables::logSine[0];
+// Negative waveform entries are stored as magnitude + kNegativeBase, so that one table lookup at
+// entry + level gives the signed linear output: the table's upper half holds the negated values.
+constexpr int kNegativeBase = kMaxMagnitude + kAudibleLimit + 1;
+
+// Waveforms 0..7, 1024 entries each: log-domain magnitude, plus kNegativeBase where negative.
 constexpr std::array<std::uint16_t, 8 * 1024> makeWaves() {
     std::array<std::uint16_t, 8 * 1024> w{};
     auto sine = [](int i) -> std::uint16_t {
@@ -43,17 +51,19 @@ constexpr std::array<std::uint16_t, 8 * 1024> makeWaves() {
         w[6 * 1024 + i] = first ? sine((2 * i) & 511) : zero;
         w[7 * 1024 + i] = first ? doubled((2 * i) & 511) : zero;
     }
+    for (auto& v : w) v = static_cast<std::uint16_t>((v & 0x7FFF) + ((v & kNegative) ? kNegativeBase : 0));
     return w;
 }
 constexpr auto kWaves = makeWaves();
 
-// Log-domain value x (magnitude + 4 x attenuation) to linear, 0 from 3328 on.
-constexpr int kLinearSize = 3329;
-constexpr std::array<std::int16_t, kLinearSize> makeLinear() {
-    std::array<std::int16_t, kLinearSize> t{};
-    for (int x = 0; x < kLinearSize - 1; ++x)
-        t[x] = static_cast<std::int16_t>((4 * tables::power[255 - (x & 255)]) >> (x >> 8));
-    t[kLinearSize - 1] = 0;
+// Waveform entry + attenuation (limited to kAudibleLimit) to the signed linear output.
+constexpr std::array<std::int16_t, 2 * kNegativeBase> makeLinear() {
+    std::array<std::int16_t, 2 * kNegativeBase> t{};
+    for (int x = 0; x < kAudibleLimit; ++x) {
+        const auto v = static_cast<std::int16_t>((4 * tables::power[255 - (x & 255)]) >> (x >> 8));
+        t[x] = v;
+        t[kNegativeBase + x] = static_cast<std::int16_t>(-v);
+    }
     return t;
 }
 constexpr auto kLinear = makeLinear();
@@ -123,10 +133,8 @@ constexpr std::int32_t toDac(std::int32_t v) {
 template <class Op>
 inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation, std::int32_t amOffset) {
     const std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
-    const std::uint32_t w = op.wave[index];
-    const int x = std::min(static_cast<int>(w & 0x7FFF) + op.level + (amOffset & op.amMask), kLinearSize - 1);
-    const std::int32_t sign = -static_cast<std::int32_t>(w >> 15);
-    return (kLinear[x] ^ sign) - sign;
+    const int attenuation = std::min(op.level + (amOffset & op.amMask), kAudibleLimit);
+    return kLinear[op.wave[index] + attenuation];
 }
 
 // One channel's four operators in algorithm Alg: the carriers' sum; O1's output goes to o1.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace vr {
@@ -78,10 +79,12 @@ std::array<float, 2> VireoEngine::next() {
             retriggerPending = false;
             writeKey(0, voices[0].gate || voices[0].sustained);
         }
-        for (int voice = 0; voice < numVoices; ++voice) {
-            if (!stealKeyOnPending[voice]) continue;
-            stealKeyOnPending[voice] = false;
-            writeKey(voice, voices[voice].gate || voices[voice].sustained);
+        if (std::ranges::any_of(stealKeyOnPending, std::identity{})) {
+            for (int voice = 0; voice < numVoices; ++voice) {
+                if (!stealKeyOnPending[voice]) continue;
+                stealKeyOnPending[voice] = false;
+                writeKey(voice, voices[voice].gate || voices[voice].sustained);
+            }
         }
         history[historyPos][0] = static_cast<float>(out[0]) * 0x1p-15f * 0.22f;
         history[historyPos][1] = static_cast<float>(out[1]) * 0x1p-15f * 0.22f;
@@ -95,14 +98,16 @@ std::array<float, 2> VireoEngine::next() {
     // then on from its end, summing in tap order.
     float left = 0.0f;
     float right = 0.0f;
-    int i = 0;
-    for (int pos = historyPos - 1; pos >= 0 && i < sincTaps; --pos, ++i) {
-        left += taps[i] * history[pos][0];
-        right += taps[i] * history[pos][1];
+    const int beforeWrap = std::min(historyPos, sincTaps);
+    for (int i = 0; i < beforeWrap; ++i) {
+        const float* frame = history[historyPos - 1 - i];
+        left += taps[i] * frame[0];
+        right += taps[i] * frame[1];
     }
-    for (int pos = historySize - 1; i < sincTaps; --pos, ++i) {
-        left += taps[i] * history[pos][0];
-        right += taps[i] * history[pos][1];
+    for (int i = beforeWrap; i < sincTaps; ++i) {
+        const float* frame = history[historySize + historyPos - 1 - i];
+        left += taps[i] * frame[0];
+        right += taps[i] * frame[1];
     }
     return {left, right};
 }

@@ -45,12 +45,6 @@ std::vector<std::string> expectedIds()
     return ids;
 }
 
-int clampTo(const juce::RangedAudioParameter& q, int byte)
-{
-    const auto& r = q.getNormalisableRange();
-    return std::clamp(byte, static_cast<int>(r.start), static_cast<int>(r.end));
-}
-
 float defaultOf(const juce::RangedAudioParameter& q) { return q.convertFrom0to1(q.getDefaultValue()); }
 } // namespace
 
@@ -162,7 +156,7 @@ TEST_F(LayoutTest, VoiceDefaultsComeFromTheFirstFactoryVoices)
             const char letter = i < 93 ? 'v' : (i < 116 ? 'e' : 'a');
             const int index = i < 93 ? i : (i < 116 ? i - 93 : i - 116);
             auto& q = at(VrProcessor::id(s, letter, index));
-            EXPECT_EQ(defaultOf(q), clampTo(q, voice.data[static_cast<size_t>(i)])) << q.getParameterID();
+            EXPECT_EQ(defaultOf(q), voice.data[static_cast<size_t>(i)]) << q.getParameterID();
         }
     }
     const vr::Patch& first = vr::factoryPatches().at(0);
@@ -174,14 +168,14 @@ TEST_F(LayoutTest, VoiceDefaultsComeFromTheFirstFactoryVoices)
     for (int i = 0; i < 155; ++i)
     {
         auto& q = at("dx" + juce::String(i));
-        EXPECT_EQ(defaultOf(q), clampTo(q, dx.data[static_cast<size_t>(i)])) << i;
+        EXPECT_EQ(defaultOf(q), dx.data[static_cast<size_t>(i)]) << i;
     }
     const tx816::Rack& rack = tx816::factoryRacks().at(0);
     for (int m = 0; m < 8; ++m)
         for (int i = 0; i < 155; ++i)
         {
             auto& q = at(VrProcessor::txId(m, "v" + juce::String(i)));
-            EXPECT_EQ(defaultOf(q), clampTo(q, rack.layers[static_cast<size_t>(m)].voice.data[static_cast<size_t>(i)]))
+            EXPECT_EQ(defaultOf(q), rack.layers[static_cast<size_t>(m)].voice.data[static_cast<size_t>(i)])
                 << q.getParameterID();
         }
     for (int i = 0; i < 20; ++i)

@@ -5,8 +5,41 @@
 #include "rack/FactoryBanks.h"
 #include "sixop/FactoryVoices.h"
 
+#include <functional>
+
 namespace
 {
+// Watches the host's side of parameter writes: gestures, notified changes, and whether a panic
+// was already requested when the first change arrived.
+struct HostWatch : juce::AudioProcessorListener
+{
+    explicit HostWatch(VrProcessor& p) : processor(p) { processor.addListener(this); }
+    ~HostWatch() override { processor.removeListener(this); }
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    {
+        if (changes++ == 0) panicBeforeFirstChange = processor.panicRequested.load();
+        open = open && gestureOn == index;
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        open = open && gestureOn < 0;
+        gestureOn = index;
+        ++gestures;
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        open = open && gestureOn == index;
+        gestureOn = -1;
+    }
+
+    VrProcessor& processor;
+    int changes = 0, gestures = 0, gestureOn = -1;
+    bool open = true; // every change inside a gesture of its own parameter
+    bool panicBeforeFirstChange = false;
+};
+
 bool sameVoice(const dx7::Patch& a, const dx7::Patch& b)
 {
     return a.data == b.data && a.extra == b.extra && a.fractional == b.fractional && a.extended == b.extended
@@ -166,4 +199,37 @@ TEST(VoiceBridgeTest, ResetGlobalToneAndSetValue)
     EXPECT_EQ(test::value(p, "fxTime"), 99.0f);
     p.setValue("fxTime", 12.6f);
     EXPECT_EQ(test::value(p, "fxTime"), 13.0f);
+}
+
+TEST(VoiceBridgeTest, EveryWriteIsAGestureOfItsOwnAfterThePanicRequest)
+{
+    VrProcessor p;
+    {
+        HostWatch host(p);
+        p.setValue("noSuchParameter", 1.0f);
+        EXPECT_EQ(host.changes, 0);
+        EXPECT_EQ(host.gestures, 0);
+        p.setValue("fxTime", 12.0f);
+        EXPECT_EQ(host.changes, 1);
+        EXPECT_EQ(host.gestures, 1);
+        EXPECT_TRUE(host.open);
+    }
+    // Slot 2 is not playing: its 126 parameters and the three effect bytes, nothing else.
+    const std::vector<std::pair<const char*, std::function<void()>>> loaders{
+        {"loadPatch", [&] { p.loadPatch(2, vr::modelFactoryPatches(2).at(1)); }},
+        {"loadDXPatch", [&] { p.loadDXPatch(dx7::factoryPatches().at(2)); }},
+        {"loadTXVoice", [&] { p.loadTXVoice(4, dx7::factoryPatches().at(3)); }},
+        {"loadTXRack", [&] { p.loadTXRack(tx816::factoryRacks().at(1)); }}};
+    for (const auto& [name, load] : loaders)
+    {
+        p.panicRequested = false;
+        HostWatch host(p);
+        load();
+        EXPECT_TRUE(host.panicBeforeFirstChange) << name;
+        EXPECT_TRUE(host.open) << name;
+        EXPECT_EQ(host.changes, host.gestures) << name;
+        EXPECT_GT(host.changes, 0) << name;
+        if (std::string(name) == "loadPatch") EXPECT_EQ(host.changes, 129);
+        if (std::string(name) == "loadTXVoice") EXPECT_EQ(host.changes, 155);
+    }
 }
