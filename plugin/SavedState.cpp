@@ -4,12 +4,32 @@
 
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace
 {
 constexpr int currentSchema = 11;
 constexpr int maximumStateBytes = 4 * 1024 * 1024;
+
+// The framework's XML reader descends recursively into every element that has content, and into
+// the text of an unknown entity that looks like markup, so a crafted state nested deeply enough
+// exhausts the stack. Every such descent starts at a '>' that does not close an empty element;
+// the processor's own states have two of them (the header and the root), and a text with more
+// than this many is refused unread. Document type declarations, which the processor never
+// writes, are refused too: they define the entities the reader would expand.
+constexpr int maximumOpeningBrackets = 64;
+
+bool safeToRead(const void* data, int size)
+{
+    if (size <= 8) return true; // too short to hold any text; the reader finds nothing
+    const std::string_view text(static_cast<const char*>(data) + 8, static_cast<size_t>(size - 8));
+    if (text.find("<!DOCTYPE") != std::string_view::npos) return false;
+    int opening = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '>' && (i == 0 || text[i - 1] != '/') && ++opening > maximumOpeningBrackets) return false;
+    return true;
+}
 
 // Parameter counts of schemas 1..10; schema 11 holds every parameter.
 constexpr std::array<int, 10> schemaCounts{1014, 1022, 1025, 1026, 1182, 1479, 2772, 2774, 2775, 2777};
@@ -53,7 +73,7 @@ void VrProcessor::setStateInformation(const void* data, int size) { restoreState
 
 bool VrProcessor::restoreState(const void* data, int size)
 {
-    if (data == nullptr || size < 1 || size > maximumStateBytes) return false;
+    if (data == nullptr || size < 1 || size > maximumStateBytes || !safeToRead(data, size)) return false;
     const auto xml = getXmlFromBinary(data, size);
     if (xml == nullptr || !xml->hasTagName("VireoState")) return false;
     // The root's letter case is not significant when reading; the tree keeps the usual name.

@@ -137,25 +137,6 @@ inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation, std::i
     return kLinear[op.wave[index] + attenuation];
 }
 
-// One channel's four operators in algorithm Alg: the carriers' sum; O1's output goes to o1.
-template <int Alg, class Op>
-inline std::int32_t algorithmOutput(const Op (&o)[4], std::int32_t feedback, std::int32_t amOffset, std::int32_t& o1) {
-    constexpr Routing route = kRouting[Alg];
-    o1 = operatorOutput(o[0], feedback, amOffset);
-    const std::int32_t o2 = operatorOutput(o[1], (route.o2 & 1) ? o1 >> 1 : 0, amOffset);
-    const std::int32_t m3 = ((route.o3 & 1) ? o1 : 0) + ((route.o3 & 2) ? o2 : 0);
-    const std::int32_t o3 = operatorOutput(o[2], m3 >> 1, amOffset);
-    const std::int32_t m4 = ((route.o4 & 1) ? o1 : 0) + ((route.o4 & 2) ? o2 : 0) + ((route.o4 & 4) ? o3 : 0);
-    const std::int32_t o4 = operatorOutput(o[3], m4 >> 1, amOffset);
-    // The carriers add up in the order O4, O1, O2, O3, limited to 16 bits after each addition;
-    // four full-level outputs (|v| <= 8168) stay inside that range, so the limit never acts.
-    std::int32_t sum = o4;
-    if constexpr ((route.carriers & 1) != 0) sum += o1;
-    if constexpr ((route.carriers & 2) != 0) sum += o2;
-    if constexpr ((route.carriers & 4) != 0) sum += o3;
-    return sum;
-}
-
 } // namespace
 
 Chip::Chip() { reset(); }
@@ -183,6 +164,7 @@ void Chip::reset() {
     }
     address_ = 0;
     keysPending_ = false;
+    lfoSettingsChanged_ = true;
     stale_ = 0xFF;
 }
 
@@ -208,12 +190,14 @@ void Chip::write_data(std::uint8_t data) {
             Lfo& lfo = lfos_[a == 0x19 ? 0 : 1];
             if (data & 0x80) lfo.pmDepth = data & 0x7F;
             else lfo.amDepth = data & 0x7F;
+            lfoSettingsChanged_ = true;
             break;
         }
         case 0x1B:
             live_[a] = data;
             lfos_[0].waveform = data & 3;
             lfos_[1].waveform = (data >> 2) & 3;
+            lfoSettingsChanged_ = true;
             break;
         default: live_[a] = data; break;
         }
@@ -309,8 +293,15 @@ void Chip::refresh() {
         Channel& ch = channels_[c];
         const std::uint8_t r20 = live_[0x20 + c];
         const bool both = (live_[0x30 + c] & 1) != 0;
-        ch.algorithm = r20 & 7;
-        ch.feedback = (r20 >> 3) & 7;
+        const Routing& route = kRouting[r20 & 7];
+        const std::uint8_t sources[3] = {route.o2, route.o3, route.o4};
+        for (int k = 0; k < 3; ++k) {
+            for (int j = 0; j < 3; ++j) ch.modulators[k][j] = (sources[k] >> j) & 1 ? -1 : 0;
+            ch.carriers[k] = (route.carriers >> k) & 1 ? -1 : 0;
+        }
+        const int feedback = (r20 >> 3) & 7;
+        ch.feedbackShift = static_cast<std::uint8_t>(10 - feedback);
+        ch.feedbackMask = feedback ? -1 : 0;
         ch.leftMask = both ? -1 : 0;
         ch.rightMask = (both || (r20 & 0x80)) ? -1 : 0;
         for (int l = 0; l < 2; ++l) {
@@ -320,6 +311,7 @@ void Chip::refresh() {
         for (Operator& op : ops_[c])
             if (!op.fixed) op.step = phaseStep(op, ch.pitchTerm);
     }
+    lfoStale_ |= stale_;
     stale_ = 0;
     refreshCountdown_ = kRefreshInterval;
 }
@@ -385,12 +377,16 @@ inline void Chip::stepEnvelope(Operator& op, const TickSteps& steps) {
     updateLevel(op);
 }
 
-void Chip::advanceLfos() {
+bool Chip::advanceLfos() {
     // Noise shift register, one step per frame (17 bits, taps 0 and 3).
     noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
+    // The outputs depend only on the waveform position (and the noise latched when it moves),
+    // the waveform and the depths: while none of these changes, they stay as they are.
+    bool changed = lfoSettingsChanged_;
     for (Lfo& lfo : lfos_) {
         lfo.counter += static_cast<std::uint32_t>(16 + (lfo.rate & 15)) << (lfo.rate >> 4);
         const int p = (lfo.counter >> 22) & 255;
+        if (p == lfo.position && !lfoSettingsChanged_) continue;
         if (p != lfo.position) {
             lfo.position = static_cast<std::uint8_t>(p);
             lfo.noise = static_cast<std::uint8_t>(noise_);
@@ -417,50 +413,33 @@ void Chip::advanceLfos() {
             pm = static_cast<std::int8_t>(lfo.noise);
             break;
         }
-        lfo.am = (am * lfo.amDepth) >> 7;
-        lfo.pm = (pm * lfo.pmDepth) >> 7;
+        am = (am * lfo.amDepth) >> 7;
+        pm = (pm * lfo.pmDepth) >> 7;
+        if (am != lfo.am || pm != lfo.pm) changed = true;
+        lfo.am = am;
+        lfo.pm = pm;
     }
+    lfoSettingsChanged_ = false;
+    return changed;
 }
 
-[[gnu::always_inline]] inline std::int32_t Chip::renderChannel(int c, const TickSteps* tick, const LfoOutputs& lfo) {
+[[gnu::always_inline]] inline std::int32_t Chip::advanceChannel(int c, const TickSteps* tick) {
     Channel& ch = channels_[c];
-    Operator(&o)[4] = ops_[c];
-
-    const std::int32_t pitch = lfo.pitch[0][ch.pms[0]] + lfo.pitch[1][ch.pms[1]];
-    const std::int32_t amOffset = 4 * (lfo.am[0][ch.ams[0]] + lfo.am[1][ch.ams[1]]);
-    if (pitch != ch.pitchTerm) {
-        ch.pitchTerm = pitch;
-        for (Operator& op : o)
-            if (!op.fixed) op.step = phaseStep(op, pitch);
+    if (lfoStale_ & (1 << c)) {
+        const LfoOutputs& lfo = lfoOutputs_;
+        const std::int32_t pitch = lfo.pitch[0][ch.pms[0]] + lfo.pitch[1][ch.pms[1]];
+        if (pitch != ch.pitchTerm) {
+            ch.pitchTerm = pitch;
+            for (Operator& op : ops_[c])
+                if (!op.fixed) op.step = phaseStep(op, pitch);
+        }
+        ch.amOffset = 4 * (lfo.am[0][ch.ams[0]] + lfo.am[1][ch.ams[1]]);
     }
-    for (Operator& op : o) {
+    for (Operator& op : ops_[c]) {
         if (tick) stepEnvelope(op, *tick);
         op.phase += op.step;
     }
-
-    if (o[0].attenuation > kSilent && o[1].attenuation > kSilent && o[2].attenuation > kSilent &&
-        o[3].attenuation > kSilent) {
-        ch.history[1] = ch.history[0];
-        ch.history[0] = 0;
-        return 0;
-    }
-
-    const std::int32_t feedback = ch.feedback ? (ch.history[0] + ch.history[1]) >> (10 - ch.feedback) : 0;
-    std::int32_t o1 = 0;
-    std::int32_t sum = 0;
-    switch (ch.algorithm) {
-    case 0: sum = algorithmOutput<0>(o, feedback, amOffset, o1); break;
-    case 1: sum = algorithmOutput<1>(o, feedback, amOffset, o1); break;
-    case 2: sum = algorithmOutput<2>(o, feedback, amOffset, o1); break;
-    case 3: sum = algorithmOutput<3>(o, feedback, amOffset, o1); break;
-    case 4: sum = algorithmOutput<4>(o, feedback, amOffset, o1); break;
-    case 5: sum = algorithmOutput<5>(o, feedback, amOffset, o1); break;
-    case 6: sum = algorithmOutput<6>(o, feedback, amOffset, o1); break;
-    default: sum = algorithmOutput<7>(o, feedback, amOffset, o1); break;
-    }
-    ch.history[1] = ch.history[0];
-    ch.history[0] = o1;
-    return sum;
+    return ch.amOffset;
 }
 
 void Chip::generate(std::int32_t out[2]) {
@@ -482,25 +461,60 @@ void Chip::generate(std::int32_t out[2]) {
         }
         tick = &steps;
     }
-    advanceLfos();
-    // Pitch terms (1/64 semitone) per pitch sensitivity and attenuations per amplitude sensitivity.
-    LfoOutputs lfo;
-    for (int l = 0; l < 2; ++l) {
-        const std::int32_t pm = lfos_[l].pm;
-        lfo.pitch[l][0] = 0;
-        for (int pms = 1; pms <= 5; ++pms) lfo.pitch[l][pms] = pm >> (6 - pms);
-        lfo.pitch[l][6] = pm * 2;
-        lfo.pitch[l][7] = pm * 4;
-        lfo.am[l][0] = 0;
-        for (int ams = 1; ams <= 3; ++ams) lfo.am[l][ams] = lfos_[l].am << (ams - 1);
+    if (advanceLfos()) {
+        lfoStale_ = 0xFF;
+        // Pitch terms (1/64 semitone) per pitch sensitivity and attenuations per amplitude sensitivity.
+        LfoOutputs& lfo = lfoOutputs_;
+        for (int l = 0; l < 2; ++l) {
+            const std::int32_t pm = lfos_[l].pm;
+            lfo.pitch[l][0] = 0;
+            for (int pms = 1; pms <= 5; ++pms) lfo.pitch[l][pms] = pm >> (6 - pms);
+            lfo.pitch[l][6] = pm * 2;
+            lfo.pitch[l][7] = pm * 4;
+            lfo.am[l][0] = 0;
+            for (int ams = 1; ams <= 3; ++ams) lfo.am[l][ams] = lfos_[l].am << (ams - 1);
+        }
+    }
+
+    std::int32_t amOffset[8];
+    std::int32_t feedback[8];
+    for (int c = 0; c < 8; ++c) {
+        amOffset[c] = advanceChannel(c, tick);
+        const Channel& ch = channels_[c];
+        feedback[c] = ((ch.history[0] + ch.history[1]) >> ch.feedbackShift) & ch.feedbackMask;
+    }
+    lfoStale_ = 0;
+    // Operator outputs one position (O1, O2, O3, O4) at a time across the channels, so that the
+    // channels' modulation chains are worked out side by side; the routing masks pick each
+    // operator's modulators. An operator beyond its audible range outputs exactly 0, so a silent
+    // channel needs no special case.
+    std::int32_t o1[8], o2[8], o3[8], o4[8];
+    for (int c = 0; c < 8; ++c) o1[c] = operatorOutput(ops_[c][0], feedback[c], amOffset[c]);
+    for (int c = 0; c < 8; ++c) {
+        const auto& m = channels_[c].modulators;
+        o2[c] = operatorOutput(ops_[c][1], (o1[c] & m[0][0]) >> 1, amOffset[c]);
+    }
+    for (int c = 0; c < 8; ++c) {
+        const auto& m = channels_[c].modulators;
+        o3[c] = operatorOutput(ops_[c][2], ((o1[c] & m[1][0]) + (o2[c] & m[1][1])) >> 1, amOffset[c]);
+    }
+    for (int c = 0; c < 8; ++c) {
+        const auto& m = channels_[c].modulators;
+        o4[c] = operatorOutput(ops_[c][3], ((o1[c] & m[2][0]) + (o2[c] & m[2][1]) + (o3[c] & m[2][2])) >> 1,
+                               amOffset[c]);
     }
 
     std::int32_t left = 0;
     std::int32_t right = 0;
     for (int c = 0; c < 8; ++c) {
-        const std::int32_t v = renderChannel(c, tick, lfo);
-        left += v & channels_[c].leftMask;
-        right += v & channels_[c].rightMask;
+        Channel& ch = channels_[c];
+        // O4 always carries. The carriers' sum is limited to 16 bits after each addition; four
+        // full-level outputs (|v| <= 8168) stay inside that range, so the limit never acts.
+        const std::int32_t v = o4[c] + (o1[c] & ch.carriers[0]) + (o2[c] & ch.carriers[1]) + (o3[c] & ch.carriers[2]);
+        ch.history[1] = ch.history[0];
+        ch.history[0] = o1[c];
+        left += v & ch.leftMask;
+        right += v & ch.rightMask;
     }
     out[0] = toDac(left);
     out[1] = toDac(right);

@@ -53,14 +53,17 @@ private:
     // One channel: routing, LFO sensitivities, feedback history.
     struct Channel {
         std::int32_t history[2] = {};     // O1's outputs of the last two frames
-        std::uint8_t algorithm = 0;
-        std::uint8_t feedback = 0;
+        std::int32_t modulators[3][3] = {}; // -1 where O1..O3 (column) modulates O2..O4 (row)
+        std::int32_t carriers[3] = {};    // -1 where O1..O3 is a carrier (O4 always is)
+        std::uint8_t feedbackShift = 10;  // O1's feedback: history sum >> shift, masked
+        std::int32_t feedbackMask = 0;    // 0 without feedback
         std::int32_t leftMask = 0;        // -1 when the channel goes to output 0 (left)
         std::int32_t rightMask = 0;       // -1 when the channel goes to output 1 (right)
         std::uint8_t pms[2] = {};         // pitch sensitivity per LFO
         std::uint8_t ams[2] = {};         // amplitude sensitivity per LFO
         bool keyRequest = false;          // key state of the last gated key write
         std::int32_t pitchTerm = 0;       // pitch modulation the steps were computed for
+        std::int32_t amOffset = 0;        // LFO attenuation x 4 of the operators that take it
     };
 
     struct Lfo {
@@ -89,14 +92,16 @@ private:
     void refresh();
     void refreshOperator(int slot);
     void applyKeys();
-    void advanceLfos();
+    // Advances both LFOs by a frame; true when their outputs changed.
+    bool advanceLfos();
     void reloadStores(int channel);
     void restartSyncedLfos();
     static std::uint32_t phaseStep(const Operator& op, int pitchTerm);
     static void updateLevel(Operator& op);
     static void stepEnvelope(Operator& op, const TickSteps& steps);
-    // Advances one channel by a frame (tick is null on frames without an envelope tick).
-    std::int32_t renderChannel(int channel, const TickSteps* tick, const LfoOutputs& lfo);
+    // Advances one channel's pitch modulation, envelopes and phases by a frame (tick is null on
+    // frames without an envelope tick); returns its LFO attenuation x 4.
+    std::int32_t advanceChannel(int channel, const TickSteps* tick);
 
     std::uint8_t address_ = 0;
     std::uint8_t regs_[256] = {};         // last byte written to each address
@@ -111,11 +116,14 @@ private:
     Operator ops_[8][4];                  // per channel, in the order O1, O2, O3, O4
     Channel channels_[8];
     Lfo lfos_[2];
+    LfoOutputs lfoOutputs_ = {};          // the LFOs' current outputs by sensitivity
+    bool lfoSettingsChanged_ = true;      // depth or waveform written since the last frame
     std::uint32_t noise_ = 1;             // noise shift register feeding the noise LFO
     std::uint32_t egDivider_ = 0;
     std::uint32_t egTick_ = 0;
     std::uint32_t refreshCountdown_ = 0;
     std::uint8_t stale_ = 0xFF;           // channels whose settings are recomputed at the next frame
+    std::uint8_t lfoStale_ = 0xFF;        // channels whose LFO terms are recomputed at the next frame
     bool keysPending_ = false;
 
     WriteObserver observer_ = nullptr;

@@ -72,6 +72,17 @@ float readBehind(const std::array<float, Effects::lineSize>& line, int w, float 
     return (clip(5.0f * x) + clip(5.0f * m)) * 0.5f;
 }
 
+// Eight running sums of the gate taps (one group of outputs holds four of them).
+struct GateSums {
+    static constexpr int size = 8;
+    float values[size] = {};
+    void add(const float* run, float gain)
+    {
+        for (int j = 0; j < size; ++j)
+            values[j] += run[j] * gain;
+    }
+};
+
 bool isDelayProgram(int program)
 {
     return program == 4 || program == 5 || program == 6 || program == 8;
@@ -230,8 +241,15 @@ std::array<float, 2> Effects::native(float x)
     return {limitAudio(left), limitAudio(right)};
 }
 
+// Where the routine can be picked when the program loads, the gate sums also get an AVX version:
+// eight lanes instead of four, the same products added in the same order (AVX brings no fused
+// multiply-add, so the sums are the same bit for bit).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+[[gnu::target_clones("avx", "default")]]
+#endif
 void Effects::fillGateBlock()
 {
+    static_assert(gateGroup == 4 * GateSums::size);
     int shortest = gateBlockSize;
     for (const auto& delays : gateDelays)
         shortest = std::min(shortest, *std::min_element(delays.begin(), delays.end()));
@@ -240,22 +258,32 @@ void Effects::fillGateBlock()
     for (int side = 0; side < 2; ++side) {
         const auto& delays = gateDelays[side];
         const auto& gains = gateGains[side];
-        // A group of outputs at a time, so that their sums stay in registers across the taps.
+        // A group of outputs at a time, its sums kept in four separate runs of eight: small enough
+        // for the compiler to hold every sum in a register across the taps.
         for (int first = 0; first < length; first += gateGroup) {
-            float sums[gateGroup] = {};
+            GateSums sums0, sums1, sums2, sums3;
             for (int k = 0; k < gateTaps; ++k) {
                 const float gain = gains[k];
                 const int start = (w + first - delays[k]) & lineMask;
-                if (start <= lineSize - gateGroup) {
-                    const float* run = lineLeft.data() + start;
+                // A run that wraps around the line's end is copied out first, so that one loop
+                // serves every tap.
+                float wrapped[gateGroup];
+                const float* run = lineLeft.data() + start;
+                if (start > lineSize - gateGroup) {
                     for (int j = 0; j < gateGroup; ++j)
-                        sums[j] += run[j] * gain;
-                } else {
-                    for (int j = 0; j < gateGroup; ++j)
-                        sums[j] += lineLeft[(start + j) & lineMask] * gain;
+                        wrapped[j] = lineLeft[(start + j) & lineMask];
+                    run = wrapped;
                 }
+                sums0.add(run, gain);
+                sums1.add(run + GateSums::size, gain);
+                sums2.add(run + 2 * GateSums::size, gain);
+                sums3.add(run + 3 * GateSums::size, gain);
             }
-            std::copy(sums, sums + gateGroup, gateBlock[side].begin() + first);
+            float* out = gateBlock[side].data() + first;
+            for (const GateSums* sums : {&sums0, &sums1, &sums2, &sums3}) {
+                std::copy(sums->values, sums->values + GateSums::size, out);
+                out += GateSums::size;
+            }
         }
     }
     gateBlockNext = 0;

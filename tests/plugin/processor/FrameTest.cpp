@@ -64,3 +64,16 @@ TEST(FrameTest, PreparationResetsWheelsAndSetsGainAtOnce)
     EXPECT_EQ(p.pitchWheelPosition.load(), 8192);
     EXPECT_EQ(p.modWheelPosition.load(), 0);
 }
+
+TEST(FrameTest, PreparingAgainSilencesHeldNotesOnEveryEngine)
+{
+    for (int profile : {0, 1, 2})
+    {
+        VrProcessor p;
+        p.selectEngine(profile);
+        p.prepareToPlay(48000.0, 512);
+        EXPECT_GT(test::peakOver(p, 4096, {{0, juce::MidiMessage::noteOn(1, 60, 0.8f)}}), 1e-3f) << profile;
+        p.prepareToPlay(48000.0, 512);
+        EXPECT_LT(test::peakOver(p, 2048), 1e-4f) << profile;
+    }
+}

@@ -211,6 +211,46 @@ TEST(StateTest, ToleranceAndLetterCaseOfTheRoot)
     EXPECT_TRUE(xmlOf(target)->hasTagName("VireoState"));
 }
 
+TEST(StateTest, StatesThatWouldExhaustTheReadersStackAreRefused)
+{
+    // State bytes around a text of any shape: magic number, length, text, closing zero.
+    auto binaryOfText = [](const std::string& text) {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out(block, false);
+        out.writeInt(0x21324356);
+        out.writeInt(static_cast<int>(text.size()));
+        out.write(text.data(), text.size());
+        out.writeByte(0);
+        out.flush();
+        return block;
+    };
+    std::string nested = "<VireoState schema=\"11\">";
+    for (int i = 0; i < 200000; ++i) nested += "<a>";
+    std::string entity = "<VireoState schema=\"11\">&";
+    for (int i = 0; i < 200000; ++i) entity += "<a>";
+    entity += ";</VireoState>";
+    // An entity defined in terms of itself, which the reader expands without end.
+    const std::string looping =
+        "<!DOCTYPE VireoState [<!ENTITY a \"1\" > <!ENTITY e \"&xxxxxe;\" >]><VireoState>&e;</VireoState>";
+
+    VrProcessor target;
+    scramble(target, 6);
+    const auto before = test::values(target);
+    for (const auto& text : {nested, entity, looping})
+    {
+        EXPECT_FALSE(restore(target, binaryOfText(text)));
+        EXPECT_EQ(test::values(target), before);
+        EXPECT_FALSE(target.panicRequested.load());
+    }
+
+    // A few elements with content are still read as usual.
+    VrProcessor source;
+    auto x = xmlOf(source);
+    x->getChildElement(0)->createNewChildElement("note")->addTextElement("kept");
+    EXPECT_TRUE(restore(target, binaryOf(*x)));
+    EXPECT_EQ(test::values(target), test::values(source));
+}
+
 TEST(StateTest, MutatedStatesNeverCrash)
 {
     VrProcessor source;

@@ -1,0 +1,132 @@
+// The audio callback never allocates: every heap request made while a block renders is counted,
+// through profile changes, voice, tone and effect changes, notes, wheels and panics.
+#include "Support.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+
+// Every heap request of the process passes through the C allocator (the framework's own blocks
+// and MIDI messages call it directly, the C++ allocator calls it underneath), so it is counted
+// there. Sanitizer builds bring their own allocator and leave this test out.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define VIREO_COUNT_ALLOCATIONS 1
+namespace
+{
+thread_local bool counting = false;
+thread_local int allocations = 0;
+void count()
+{
+    if (counting) ++allocations;
+}
+} // namespace
+
+extern "C"
+{
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+void* malloc(std::size_t size)
+{
+    count();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t n, std::size_t size)
+{
+    count();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    count();
+    return __libc_realloc(p, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** p, std::size_t alignment, std::size_t size)
+{
+    count();
+    *p = __libc_memalign(alignment, size);
+    return *p == nullptr ? ENOMEM : 0;
+}
+}
+#endif
+
+namespace
+{
+// Renders one block with the heap requests counted; returns how many there were.
+int countedBlock(VrProcessor& p, juce::MidiBuffer& midi, int n = 512)
+{
+    juce::AudioBuffer<float> buffer(2, n);
+#ifndef VIREO_COUNT_ALLOCATIONS
+    p.processBlock(buffer, midi);
+    return 0;
+#else
+    allocations = 0;
+    counting = true;
+    p.processBlock(buffer, midi);
+    counting = false;
+    return allocations;
+#endif
+}
+} // namespace
+
+TEST(AudioThreadTest, BlocksAllocateNothing)
+{
+#ifndef VIREO_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "the allocator is not replaceable in this build";
+#endif
+    VrProcessor p;
+    p.prepareToPlay(48000.0, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"first block", [] {}},
+        {"notes", [&] { for (int k = 0; k < 8; ++k) midi.addEvent(juce::MidiMessage::noteOn(1, 48 + 3 * k, (juce::uint8) 90), k); }},
+        {"controllers", [&] {
+             midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, 64), 3);
+             midi.addEvent(juce::MidiMessage::pitchWheel(1, 12000), 4);
+             midi.addEvent(juce::MidiMessage::channelPressureChange(1, 80), 5);
+             midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 6);
+         }},
+        {"voice change", [&] { p.setValue(VrProcessor::id(0, 'v', 52), 3); }},
+        {"global tone", [&] { p.setValue("allAttack", 2.0f); p.setValue("allSustain", 3.0f); }},
+        {"performance", [&] { p.setValue("monoLegato", 1); p.setValue("portamentoEnabled", 1); }},
+        {"effect program", [&] { p.setValue("fxProgram", 1); p.setValue("fxTime", 20); }},
+        {"effect model", [&] { p.setValue("fxModel", 0); }},
+        {"effect program on the legacy unit", [&] { p.setValue("fxProgram", 5); }},
+        {"filter", [&] { p.setValue("filterEnabled", 1); p.setValue("filterCutoff", 800.0f); }},
+        {"wheels", [&] { p.pendingPitchBend = 100; p.pendingModWheel = 20; }},
+        // Keys held in the on-screen keyboard's state (which follows the host's notes) are released
+        // by a panic into the framework's own queue; here the notes end before the panic.
+        {"note-offs", [&] { for (int k = 0; k < 8; ++k) midi.addEvent(juce::MidiMessage::noteOff(1, 48 + 3 * k), k); }},
+        {"panic", [&] { p.panicRequested = true; }},
+        {"DX7 profile", [&] { p.selectEngine(1); }},
+        {"DX7 notes", [&] { for (int k = 0; k < 16; ++k) midi.addEvent(juce::MidiMessage::noteOn(2, 40 + 2 * k, (juce::uint8) 100), k); }},
+        {"DX7 voice change", [&] { p.setValue("dx134", 4); p.setValue("dxExtended", 1); }},
+        {"TX816 profile", [&] { p.selectEngine(2); }},
+        {"TX816 notes", [&] { for (int k = 0; k < 8; ++k) midi.addEvent(juce::MidiMessage::noteOn(1, 50 + k, (juce::uint8) 100), 0); }},
+        {"TX816 rack change", [&] { p.setValue(VrProcessor::txId(3, "v134"), 7); p.setValue(VrProcessor::txId(3, "tune"), 20.0f); }},
+        {"Korg profile", [&] { p.selectEngine(6); }},
+        {"Korg notes", [&] { midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 10); }},
+        {"DX100 profile", [&] { p.selectEngine(10); }},
+        {"DX100 notes", [&] { midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 10); }},
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ(countedBlock(p, midi), 0) << step.what;
+        EXPECT_EQ(countedBlock(p, midi), 0) << step.what << ", next block";
+    }
+}
