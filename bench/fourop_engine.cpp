@@ -1,7 +1,8 @@
 // Cost of the four-operator engine's output: one second of audio at 48 kHz with eight voices
-// sounding, every operator active with feedback; argument 1 adds LFO pitch modulation (the chip
-// then works out every operator's frequency each frame). The counter "realtime_factor" is
-// seconds of audio rendered per second of work.
+// sounding, every operator active with feedback; argument 1 adds LFO pitch modulation at the
+// initial voice's LFO speed (the chip works out the operators' frequencies again each time the
+// LFO waveform moves on, about ten times a second). The counter "realtime_factor" is seconds of
+// audio rendered per second of work.
 #include "fourop/VireoEngine.h"
 
 #include <benchmark/benchmark.h>
