@@ -299,7 +299,9 @@ void Chip::refresh() {
             for (int j = 0; j < 3; ++j) ch.modulators[k][j] = (sources[k] >> j) & 1 ? -1 : 0;
             ch.carriers[k] = (route.carriers >> k) & 1 ? -1 : 0;
         }
-        ch.feedback = (r20 >> 3) & 7;
+        const int feedback = (r20 >> 3) & 7;
+        ch.feedbackShift = static_cast<std::uint8_t>(10 - feedback);
+        ch.feedbackMask = feedback ? -1 : 0;
         ch.leftMask = both ? -1 : 0;
         ch.rightMask = (both || (r20 & 0x80)) ? -1 : 0;
         for (int l = 0; l < 2; ++l) {
@@ -309,6 +311,7 @@ void Chip::refresh() {
         for (Operator& op : ops_[c])
             if (!op.fixed) op.step = phaseStep(op, ch.pitchTerm);
     }
+    lfoStale_ |= stale_;
     stale_ = 0;
     refreshCountdown_ = kRefreshInterval;
 }
@@ -422,18 +425,21 @@ bool Chip::advanceLfos() {
 
 [[gnu::always_inline]] inline std::int32_t Chip::advanceChannel(int c, const TickSteps* tick) {
     Channel& ch = channels_[c];
-    const LfoOutputs& lfo = lfoOutputs_;
-    const std::int32_t pitch = lfo.pitch[0][ch.pms[0]] + lfo.pitch[1][ch.pms[1]];
-    if (pitch != ch.pitchTerm) {
-        ch.pitchTerm = pitch;
-        for (Operator& op : ops_[c])
-            if (!op.fixed) op.step = phaseStep(op, pitch);
+    if (lfoStale_ & (1 << c)) {
+        const LfoOutputs& lfo = lfoOutputs_;
+        const std::int32_t pitch = lfo.pitch[0][ch.pms[0]] + lfo.pitch[1][ch.pms[1]];
+        if (pitch != ch.pitchTerm) {
+            ch.pitchTerm = pitch;
+            for (Operator& op : ops_[c])
+                if (!op.fixed) op.step = phaseStep(op, pitch);
+        }
+        ch.amOffset = 4 * (lfo.am[0][ch.ams[0]] + lfo.am[1][ch.ams[1]]);
     }
     for (Operator& op : ops_[c]) {
         if (tick) stepEnvelope(op, *tick);
         op.phase += op.step;
     }
-    return 4 * (lfo.am[0][ch.ams[0]] + lfo.am[1][ch.ams[1]]);
+    return ch.amOffset;
 }
 
 void Chip::generate(std::int32_t out[2]) {
@@ -456,6 +462,7 @@ void Chip::generate(std::int32_t out[2]) {
         tick = &steps;
     }
     if (advanceLfos()) {
+        lfoStale_ = 0xFF;
         // Pitch terms (1/64 semitone) per pitch sensitivity and attenuations per amplitude sensitivity.
         LfoOutputs& lfo = lfoOutputs_;
         for (int l = 0; l < 2; ++l) {
@@ -474,8 +481,9 @@ void Chip::generate(std::int32_t out[2]) {
     for (int c = 0; c < 8; ++c) {
         amOffset[c] = advanceChannel(c, tick);
         const Channel& ch = channels_[c];
-        feedback[c] = ch.feedback ? (ch.history[0] + ch.history[1]) >> (10 - ch.feedback) : 0;
+        feedback[c] = ((ch.history[0] + ch.history[1]) >> ch.feedbackShift) & ch.feedbackMask;
     }
+    lfoStale_ = 0;
     // Operator outputs one position (O1, O2, O3, O4) at a time across the channels, so that the
     // channels' modulation chains are worked out side by side; the routing masks pick each
     // operator's modulators. An operator beyond its audible range outputs exactly 0, so a silent

@@ -55,13 +55,15 @@ private:
         std::int32_t history[2] = {};     // O1's outputs of the last two frames
         std::int32_t modulators[3][3] = {}; // -1 where O1..O3 (column) modulates O2..O4 (row)
         std::int32_t carriers[3] = {};    // -1 where O1..O3 is a carrier (O4 always is)
-        std::uint8_t feedback = 0;
+        std::uint8_t feedbackShift = 10;  // O1's feedback: history sum >> shift, masked
+        std::int32_t feedbackMask = 0;    // 0 without feedback
         std::int32_t leftMask = 0;        // -1 when the channel goes to output 0 (left)
         std::int32_t rightMask = 0;       // -1 when the channel goes to output 1 (right)
         std::uint8_t pms[2] = {};         // pitch sensitivity per LFO
         std::uint8_t ams[2] = {};         // amplitude sensitivity per LFO
         bool keyRequest = false;          // key state of the last gated key write
         std::int32_t pitchTerm = 0;       // pitch modulation the steps were computed for
+        std::int32_t amOffset = 0;        // LFO attenuation x 4 of the operators that take it
     };
 
     struct Lfo {
@@ -121,6 +123,7 @@ private:
     std::uint32_t egTick_ = 0;
     std::uint32_t refreshCountdown_ = 0;
     std::uint8_t stale_ = 0xFF;           // channels whose settings are recomputed at the next frame
+    std::uint8_t lfoStale_ = 0xFF;        // channels whose LFO terms are recomputed at the next frame
     bool keysPending_ = false;
 
     WriteObserver observer_ = nullptr;

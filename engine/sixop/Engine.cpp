@@ -118,10 +118,9 @@ void Engine::reset()
     std::fill(std::begin(sustain), std::end(sustain), false);
     monoCount = 0;
     monoSounding = false;
-    std::fill(std::begin(ring), std::end(ring), 0.0f);
-    ringWrite = 0;
-    std::fill(std::begin(block), std::end(block), 0.0f);
+    std::fill(std::begin(history), std::end(history), 0.0f);
     blockPos = 64;
+    aheadCount = aheadPos = 0;
     resamplePhase = 0.0;
     sampleCount = 0;
     glideSamples = 0;
@@ -513,7 +512,9 @@ Controllers Engine::voiceControllers(const Voice& v) const
 
 void Engine::render()
 {
-    std::fill(std::begin(block), std::end(block), 0.0f);
+    std::copy(std::end(history) - kHistory, std::end(history), std::begin(history));
+    float* block = history + kHistory;
+    std::fill(block, block + 64, 0.0f);
 
     std::int32_t voiceLfo[kVoices][2];
     for (int i = 0; i < kVoices; ++i) {
@@ -589,21 +590,66 @@ void Engine::render()
 
 std::array<float, 2> Engine::next()
 {
-    resamplePhase += resampleStep;
-    while (resamplePhase >= 1.0) {
-        if (blockPos > 63) render();
-        ring[ringWrite] = ring[ringWrite + 64] = block[blockPos];
-        ++blockPos;
-        ringWrite = (ringWrite + 1) & 63;
-        resamplePhase -= 1.0;
-    }
-    const int row = std::clamp(static_cast<int>(resamplePhase * 1024.0), 0, 1023);
-    const float* taps = resampleTable[row];
-    const float* newest = ring + ringWrite + 63;
-    float y = 0.0f;
-    for (int k = 0; k < 32; ++k) y += taps[k] * newest[-k];
-    if (!std::isfinite(y)) y = 0.0f;
+    if (aheadPos == aheadCount) convertAhead();
+    const float y = ahead[aheadPos++];
     return {y, y};
+}
+
+void Engine::convertAhead()
+{
+    // Step through the host samples: the first may render a new block, the others only go as
+    // far as the current block reaches.
+    std::int32_t rows[kAhead];
+    std::int32_t newest[kAhead];
+    int count = 0;
+    while (count < kAhead) {
+        double phase = resamplePhase + resampleStep;
+        int consumed = 0;
+        for (; phase >= 1.0; phase -= 1.0) ++consumed;
+        if (count > 0 && blockPos + consumed > 64) break;
+        for (int i = 0; i < consumed; ++i) {
+            if (blockPos > 63) render();
+            ++blockPos;
+        }
+        resamplePhase = phase;
+        rows[count] = std::clamp(static_cast<int>(resamplePhase * 1024.0), 0, 1023);
+        newest[count] = kHistory + blockPos - 1;
+        ++count;
+    }
+
+    // Each sum keeps its tap order; four run side by side.
+    const auto finite = [](float y) { return std::isfinite(y) ? y : 0.0f; };
+    int n = 0;
+    for (; n + 4 <= count; n += 4) {
+        const float* t0 = resampleTable[rows[n]];
+        const float* t1 = resampleTable[rows[n + 1]];
+        const float* t2 = resampleTable[rows[n + 2]];
+        const float* t3 = resampleTable[rows[n + 3]];
+        const float* x0 = history + newest[n];
+        const float* x1 = history + newest[n + 1];
+        const float* x2 = history + newest[n + 2];
+        const float* x3 = history + newest[n + 3];
+        float y0 = 0.0f, y1 = 0.0f, y2 = 0.0f, y3 = 0.0f;
+        for (int k = 0; k < 32; ++k) {
+            y0 += t0[k] * x0[-k];
+            y1 += t1[k] * x1[-k];
+            y2 += t2[k] * x2[-k];
+            y3 += t3[k] * x3[-k];
+        }
+        ahead[n] = finite(y0);
+        ahead[n + 1] = finite(y1);
+        ahead[n + 2] = finite(y2);
+        ahead[n + 3] = finite(y3);
+    }
+    for (; n < count; ++n) {
+        const float* taps = resampleTable[rows[n]];
+        const float* x = history + newest[n];
+        float y = 0.0f;
+        for (int k = 0; k < 32; ++k) y += taps[k] * x[-k];
+        ahead[n] = finite(y);
+    }
+    aheadCount = count;
+    aheadPos = 0;
 }
 
 void Engine::buildResampleTable()

@@ -89,6 +89,7 @@ private:
     Controllers voiceControllers(const Voice& voice) const;
     void render();
     void buildResampleTable();
+    void convertAhead();
 
     Voice voices[kVoices];
     Controllers channels[kChannels];
@@ -101,12 +102,17 @@ private:
     Lfo lfo;
 
     float resampleTable[1024][32] = {};
-    // The last 64 internal samples, stored twice over (at i and i + 64) so that the 32 newest
-    // always lie in one contiguous run.
-    float ring[128] = {};
-    std::int32_t ringWrite = 0;
-    float block[64] = {};
+    // The last 32 samples of the previous internal block followed by the current block, so
+    // that the 32 newest samples consumed always lie in one contiguous run.
+    static constexpr int kHistory = 32;
+    float history[kHistory + 64] = {};
     std::int32_t blockPos = 64;
+    // Host samples worked out ahead: all those the rendered block covers, computed together.
+    // Events between calls only change blocks not yet rendered, so working ahead changes nothing.
+    static constexpr int kAhead = 640;
+    float ahead[kAhead] = {};
+    std::int32_t aheadCount = 0;
+    std::int32_t aheadPos = 0;
     double hostRate = kInternalRate;
     double resamplePhase = 0.0;
     double resampleStep = 1.0; // internal samples per host sample

@@ -118,8 +118,14 @@ void FmOpKernel::compute_fb_then(std::int32_t* output, std::int32_t phase, std::
                                  int feedbackShift, bool add, std::int32_t* output2, std::int32_t phase2,
                                  std::int32_t frequency2, std::int32_t gain1b, std::int32_t gain2b, bool add2)
 {
-    compute_fb(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, add);
-    compute(output2, output, phase2, frequency2, gain1b, gain2b, add2);
+    const auto run = [&](auto render) {
+        render(output, phase, frequency, gain1, gain2, feedbackBuffer, feedbackShift, output2, phase2, frequency2,
+               gain1b, gain2b);
+    };
+    if (add && add2) run(feedback<true, Next::Add>);
+    else if (add) run(feedback<true, Next::Write>);
+    else if (add2) run(feedback<false, Next::Add>);
+    else run(feedback<false, Next::Write>);
 }
 
 void FmOpKernel::compute(std::int32_t* output, const std::int32_t* input, std::int32_t phase,
