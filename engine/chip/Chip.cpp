@@ -129,12 +129,11 @@ constexpr std::int32_t toDac(std::int32_t v) {
     return v;
 }
 
-// Output of one operator at its phase plus a modulation; amOffset is the LFO attenuation x 4.
+// Output of one operator at its phase plus a modulation.
 template <class Op>
-inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation, std::int32_t amOffset) {
+inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation) {
     const std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
-    const int attenuation = std::min(op.level + (amOffset & op.amMask), kAudibleLimit);
-    return kLinear[op.wave[index] + attenuation];
+    return kLinear[op.wave[index] + op.lookupLevel];
 }
 
 } // namespace
@@ -311,7 +310,7 @@ void Chip::refresh() {
         for (Operator& op : ops_[c])
             if (!op.fixed) op.step = phaseStep(op, ch.pitchTerm);
     }
-    lfoStale_ |= stale_;
+    termsStale_ |= stale_;
     stale_ = 0;
     refreshCountdown_ = kRefreshInterval;
 }
@@ -354,6 +353,7 @@ void Chip::applyKeys() {
         }
     }
     keysPending_ = false;
+    termsStale_ = 0xFF;
 }
 
 inline void Chip::updateLevel(Operator& op) {
@@ -423,9 +423,10 @@ bool Chip::advanceLfos() {
     return changed;
 }
 
-[[gnu::always_inline]] inline std::int32_t Chip::advanceChannel(int c, const TickSteps* tick) {
+[[gnu::always_inline]] inline void Chip::advanceChannel(int c, const TickSteps* tick) {
     Channel& ch = channels_[c];
-    if (lfoStale_ & (1 << c)) {
+    const bool stale = (termsStale_ & (1 << c)) != 0;
+    if (stale) {
         const LfoOutputs& lfo = lfoOutputs_;
         const std::int32_t pitch = lfo.pitch[0][ch.pms[0]] + lfo.pitch[1][ch.pms[1]];
         if (pitch != ch.pitchTerm) {
@@ -439,7 +440,9 @@ bool Chip::advanceLfos() {
         if (tick) stepEnvelope(op, *tick);
         op.phase += op.step;
     }
-    return ch.amOffset;
+    // Levels change only on envelope ticks, key events, register changes and LFO changes.
+    if (tick || stale)
+        for (Operator& op : ops_[c]) op.lookupLevel = std::min(op.level + (ch.amOffset & op.amMask), kAudibleLimit);
 }
 
 void Chip::generate(std::int32_t out[2]) {
@@ -462,7 +465,7 @@ void Chip::generate(std::int32_t out[2]) {
         tick = &steps;
     }
     if (advanceLfos()) {
-        lfoStale_ = 0xFF;
+        termsStale_ = 0xFF;
         // Pitch terms (1/64 semitone) per pitch sensitivity and attenuations per amplitude sensitivity.
         LfoOutputs& lfo = lfoOutputs_;
         for (int l = 0; l < 2; ++l) {
@@ -476,32 +479,30 @@ void Chip::generate(std::int32_t out[2]) {
         }
     }
 
-    std::int32_t amOffset[8];
     std::int32_t feedback[8];
     for (int c = 0; c < 8; ++c) {
-        amOffset[c] = advanceChannel(c, tick);
+        advanceChannel(c, tick);
         const Channel& ch = channels_[c];
         feedback[c] = ((ch.history[0] + ch.history[1]) >> ch.feedbackShift) & ch.feedbackMask;
     }
-    lfoStale_ = 0;
+    termsStale_ = 0;
     // Operator outputs one position (O1, O2, O3, O4) at a time across the channels, so that the
     // channels' modulation chains are worked out side by side; the routing masks pick each
     // operator's modulators. An operator beyond its audible range outputs exactly 0, so a silent
     // channel needs no special case.
     std::int32_t o1[8], o2[8], o3[8], o4[8];
-    for (int c = 0; c < 8; ++c) o1[c] = operatorOutput(ops_[c][0], feedback[c], amOffset[c]);
+    for (int c = 0; c < 8; ++c) o1[c] = operatorOutput(ops_[c][0], feedback[c]);
     for (int c = 0; c < 8; ++c) {
         const auto& m = channels_[c].modulators;
-        o2[c] = operatorOutput(ops_[c][1], (o1[c] & m[0][0]) >> 1, amOffset[c]);
+        o2[c] = operatorOutput(ops_[c][1], (o1[c] & m[0][0]) >> 1);
     }
     for (int c = 0; c < 8; ++c) {
         const auto& m = channels_[c].modulators;
-        o3[c] = operatorOutput(ops_[c][2], ((o1[c] & m[1][0]) + (o2[c] & m[1][1])) >> 1, amOffset[c]);
+        o3[c] = operatorOutput(ops_[c][2], ((o1[c] & m[1][0]) + (o2[c] & m[1][1])) >> 1);
     }
     for (int c = 0; c < 8; ++c) {
         const auto& m = channels_[c].modulators;
-        o4[c] = operatorOutput(ops_[c][3], ((o1[c] & m[2][0]) + (o2[c] & m[2][1]) + (o3[c] & m[2][2])) >> 1,
-                               amOffset[c]);
+        o4[c] = operatorOutput(ops_[c][3], ((o1[c] & m[2][0]) + (o2[c] & m[2][1]) + (o3[c] & m[2][2])) >> 1);
     }
 
     std::int32_t left = 0;

@@ -34,6 +34,7 @@ private:
         std::uint32_t step = 0;           // phase step in use
         std::int32_t level = kMuted;      // 4 x ((attenuation >> EG shift) + TL x 8), or kMuted
         std::int32_t amMask = 0;          // -1 when the LFO amplitude modulation applies
+        std::int32_t lookupLevel = 0;     // level plus LFO attenuation, limited to the audible range
         const std::uint16_t* wave = nullptr; // the operator's waveform in the constant wave table
         std::int32_t attenuation = 1023;  // 0 loudest .. 1023 silent
         Stage stage = Release;
@@ -100,8 +101,8 @@ private:
     static void updateLevel(Operator& op);
     static void stepEnvelope(Operator& op, const TickSteps& steps);
     // Advances one channel's pitch modulation, envelopes and phases by a frame (tick is null on
-    // frames without an envelope tick); returns its LFO attenuation x 4.
-    std::int32_t advanceChannel(int channel, const TickSteps* tick);
+    // frames without an envelope tick).
+    void advanceChannel(int channel, const TickSteps* tick);
 
     std::uint8_t address_ = 0;
     std::uint8_t regs_[256] = {};         // last byte written to each address
@@ -123,7 +124,7 @@ private:
     std::uint32_t egTick_ = 0;
     std::uint32_t refreshCountdown_ = 0;
     std::uint8_t stale_ = 0xFF;           // channels whose settings are recomputed at the next frame
-    std::uint8_t lfoStale_ = 0xFF;        // channels whose LFO terms are recomputed at the next frame
+    std::uint8_t termsStale_ = 0xFF;      // channels whose LFO terms and lookup levels are recomputed next frame
     bool keysPending_ = false;
 
     WriteObserver observer_ = nullptr;
