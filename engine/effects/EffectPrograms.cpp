@@ -107,7 +107,7 @@ void Effects::configure()
         networkGainTargets[k] = static_cast<float>(std::pow(10.0, -3.0 * networkLengths[k] / internalRate / decaySeconds));
     }
 
-    gainsSettled = delaySettled = false;
+    delaySettled = false;
     gateBlockNext = gateBlockLength = 0;
     const double span = 0.055 + 0.245 * std::clamp(seconds / 3.2, 0.0, 1.0);
     for (int side = 0; side < 2; ++side) {
@@ -179,12 +179,9 @@ float Effects::drive(float x)
     std::array<int, networkSize> positions = networkPositions;
     for (int k = 0; k < networkSize; ++k)
         outs[k] = networkLines[k][positions[k]];
-    for (int k = 0; k < networkSize; ++k)
+    for (int k = 0; k < networkSize; ++k) {
         states[k] += (outs[k] - states[k]) * dampingFactor;
-    if (!gainsSettled) {
-        for (int k = 0; k < networkSize; ++k)
-            gains[k] += (networkGainTargets[k] - gains[k]) * glide;
-        gainsSettled = gains == networkGains;
+        gains[k] += (networkGainTargets[k] - gains[k]) * glide;
     }
     float sum = 0.0f;
     for (int k = 0; k < networkSize; ++k)

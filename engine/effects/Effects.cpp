@@ -103,7 +103,7 @@ void Effects::jumpToTargets()
 {
     networkGains = networkGainTargets;
     delay = delayTarget;
-    gainsSettled = delaySettled = true;
+    delaySettled = true;
 }
 
 void Effects::setModel(int model)

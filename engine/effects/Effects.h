@@ -126,9 +126,8 @@ private:
 
     // The wet share to reach: balance / 99, or 0 when bypassed or on program 0 (set by set).
     float shareTarget = 0.0f;
-    // Set once a glide step leaves the reverb gains (or the delay) unchanged: from then on every
-    // further step would too, until configure gives new targets.
-    bool gainsSettled = false;
+    // Set once a glide step leaves the delay time unchanged: from then on every further step
+    // would too, until configure gives a new target.
     bool delaySettled = false;
 
     // The kernels of the three kinds of program, inlined into native.

@@ -49,15 +49,15 @@ void plain(std::int32_t* output, const std::int32_t* input, std::int32_t phase, 
     const auto p0 = static_cast<std::uint32_t>(phase);
     const auto df = static_cast<std::uint32_t>(frequency);
 
+    // Each sample's phase, and its table entry's step and value read as one 64-bit word.
     alignas(16) std::uint32_t q[n];
+    alignas(16) std::uint64_t entry[n];
     std::uint32_t p = p0;
     for (int k = 0; k < n; ++k) {
         q[k] = Modulated ? p + static_cast<std::uint32_t>(input[k]) : p;
         p += df;
+        std::memcpy(&entry[k], &Sin::sintab[2 * ((q[k] >> 14) & 1023)], sizeof entry[k]);
     }
-    // Each table entry's step and value read as one 64-bit word.
-    alignas(16) std::uint64_t entry[n];
-    for (int k = 0; k < n; ++k) std::memcpy(&entry[k], &Sin::sintab[2 * ((q[k] >> 14) & 1023)], sizeof entry[k]);
     std::uint32_t g = g0;
     for (int k = 0; k < n; ++k) {
         g += dgain;
