@@ -1,6 +1,7 @@
 // The audio guard of the effect unit: wherever a value enters or leaves the unit or one of its
-// feedback networks, a non-finite value becomes 0 and the rest is limited to -4..4. Also the
-// sample rates the effect units accept.
+// feedback networks, a non-finite value becomes 0 and the rest is limited to -4..4. Also what the
+// effect units and the resonant filter share about the host rate: the rates the effect units
+// accept and the coefficient of the one-pole that smooths parameter moves.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,12 @@ inline float limitAudio(float v)
 inline double usableSampleRate(double rate)
 {
     return std::isfinite(rate) && rate >= 8000.0 && rate <= 768000.0 ? rate : 48000.0;
+}
+
+// Per-sample coefficient of the one-pole that smooths parameter moves: a 12 ms time constant.
+inline double smoothingCoefficient(double rate)
+{
+    return 1.0 - std::exp(-1.0 / (0.012 * rate));
 }
 
 } // namespace vr

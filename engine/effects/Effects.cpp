@@ -51,7 +51,7 @@ void Effects::prepare(double rate)
     sampleRate = rate;
     clockStep = internalRate / rate;
     legacy.prepare(rate);
-    smoothing = static_cast<float>(1.0 - std::exp(-1.0 / (0.012 * rate)));
+    smoothing = static_cast<float>(smoothingCoefficient(rate));
     for (auto& filter : inputFilters)
         filter.lowpass(rate, std::min(0.44 * rate, 12000.0));
     // The same 12 kHz Butterworth low-pass, designed for the internal 50 kHz rate.

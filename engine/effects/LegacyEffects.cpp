@@ -18,7 +18,7 @@ void LegacyEffects::prepare(double rate)
     // vr::Effects only passes checked rates; anything else would size the lines from nonsense.
     rate = usableSampleRate(rate);
     sampleRate = rate;
-    smoothing = 1.0 - std::exp(-1.0 / (0.012 * rate));
+    smoothing = smoothingCoefficient(rate);
     const auto length = static_cast<std::size_t>(2.5 * rate) + 64;
     for (auto& line : lines)
         line.assign(length, 0.0f);

@@ -1,4 +1,5 @@
 #include "effects/ResonantFilter.h"
+#include "effects/AudioGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ void ResonantFilter::prepare(double rate)
     if (!std::isfinite(rate) || rate <= 0.0)
         rate = 48000.0;
     sampleRate = rate;
-    smoothing = 1.0 - std::exp(-1.0 / (0.012 * rate));
+    smoothing = smoothingCoefficient(rate);
     const double cutoff = std::min(0.45 * rate, highestCutoff);
     logCutoff = targetLogCutoff = std::log(cutoff);
     resonance = targetResonance = 0.0;
