@@ -23,6 +23,19 @@ void LegacyEffects::prepare(double rate)
     for (auto& line : lines)
         line.assign(length, 0.0f);
     reset();
+    derive();
+}
+
+void LegacyEffects::derive()
+{
+    shareTarget = (bypass || program == 0) ? 0.0f : static_cast<float>(balance) / 99.0f;
+    const double t = time / 40.0;
+    delayLeft = static_cast<int>(sampleRate * (t * 1.2 + 0.025));
+    delayRight = program == 5 ? static_cast<int>(delayLeft * 0.73) : delayLeft;
+    const float scale = static_cast<float>(time) / 40.0f * 1.65f + 0.35f;
+    for (int k = 0; k < 4; ++k)
+        reverbDelays[k] = static_cast<int>(reverbTapSeconds[k] * sampleRate * scale);
+    gateWindow = sampleRate * (t * 0.8 + 0.06);
 }
 
 void LegacyEffects::reset()
@@ -43,6 +56,7 @@ void LegacyEffects::set(int newProgram, int newTime, int newBalance, bool newByp
     time = std::clamp(newTime, 0, maximumRawTime);
     balance = std::clamp(newBalance, 0, 99);
     bypass = newBypass;
+    derive();
 }
 
 void LegacyEffects::setWetLevel(float level)
@@ -76,7 +90,6 @@ std::array<float, 2> LegacyEffects::process(float left, float right)
     if (std::abs(wetTarget - wetLevel) < 1e-9)
         wetLevel = wetTarget;
 
-    const float shareTarget = (bypass || program == 0) ? 0.0f : static_cast<float>(balance) / 99.0f;
     mix += (shareTarget - mix) * static_cast<float>(smoothing);
 
     float in = (left + right) * 0.5f;
@@ -94,11 +107,8 @@ std::array<float, 2> LegacyEffects::process(float left, float right)
 
 std::array<float, 2> LegacyEffects::delayPrograms(float in)
 {
-    const double t = time / 40.0;
-    const int d = static_cast<int>(sampleRate * (t * 1.2 + 0.025));
-    const float a = tap(0, d);
-    const int dRight = program == 5 ? static_cast<int>(d * 0.73) : d;
-    const float b = tap(1, dRight);
+    const float a = tap(0, delayLeft);
+    const float b = tap(1, delayRight);
     // Stereo Echo crosses the feedback between the lines; the others feed each line into itself.
     const bool crossed = program == 6;
     put(0, (crossed ? b : a) * feedbackDelay + in);
@@ -110,10 +120,9 @@ std::array<float, 2> LegacyEffects::delayPrograms(float in)
 
 std::array<float, 2> LegacyEffects::reverbPrograms(float in)
 {
-    const float scale = static_cast<float>(time) / 40.0f * 1.65f + 0.35f;
     float r[4];
     for (int k = 0; k < 4; ++k) {
-        r[k] = tap(k, static_cast<int>(reverbTapSeconds[k] * sampleRate * scale));
+        r[k] = tap(k, reverbDelays[k]);
         damping[k] += (r[k] - damping[k]) * 0.32f;
     }
     const float junction = (damping[0] + damping[1] + damping[2] + damping[3]) * 0.5f;
@@ -127,8 +136,7 @@ std::array<float, 2> LegacyEffects::reverbPrograms(float in)
         const float level = std::abs(in);
         const double counterValue = level > 1.8f * gatePeak + 0.005f ? 0.0 : gateCounter;
         gatePeak = std::max(gatePeak * 0.9995f, level);
-        const double t = time / 40.0;
-        const double w = counterValue / (sampleRate * (t * 0.8 + 0.06));
+        const double w = counterValue / gateWindow;
         gateCounter = counterValue + 1.0;
         double gain = std::clamp((1.0 - w) * 20.0, 0.0, 1.0);
         if (program == 10)

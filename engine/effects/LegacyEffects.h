@@ -44,6 +44,15 @@ public:
     float gatePeak = 0.0f;
 
 private:
+    // The share target and the delays and gate window of the programs: what the settings and
+    // the rate give, worked out by set and prepare rather than on every sample.
+    void derive();
+    float shareTarget = 0.0f;
+    int delayLeft = 0;
+    int delayRight = 0;
+    int reverbDelays[4] = {};
+    double gateWindow = 1.0;
+
     std::array<float, 2> delayPrograms(float in);
     std::array<float, 2> reverbPrograms(float in);
 };

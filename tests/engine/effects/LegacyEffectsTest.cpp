@@ -155,6 +155,29 @@ TEST(LegacyEffects, DelayLeftRightTimes)
     EXPECT_NEAR(shaped[1200][0], std::tanh(7.0f * 0.5f) * 0.35f * dist.mix, 1e-5f);
 }
 
+TEST(LegacyEffects, DelaysFollowTheRateAndTheTime)
+{
+    // Settings given before prepare count at the prepared rate: program 5 at time 20 and
+    // 44.1 kHz delays the left side by trunc(44100 x 0.625) = 27562 samples, the right side by
+    // trunc(27562 x 0.73) = 20120.
+    vr::LegacyEffects unit;
+    unit.set(5, 20, 99, false);
+    unit.prepare(44100.0);
+    const auto wet = wetResponse(unit, 27570);
+    EXPECT_GT(wet[27562][0], 0.1f);
+    EXPECT_GT(wet[20120][1], 0.1f);
+    EXPECT_EQ(wet[27561][0], 0.0f);
+    EXPECT_EQ(wet[20119][1], 0.0f);
+    // A new time within the program moves the echoes: time 0 gives 1102 and 804 samples.
+    unit.reset();
+    unit.set(5, 0, 99, false);
+    const auto shorter = wetResponse(unit, 1110);
+    EXPECT_GT(shorter[1102][0], 0.1f);
+    EXPECT_GT(shorter[804][1], 0.1f);
+    EXPECT_EQ(shorter[1101][0], 0.0f);
+    EXPECT_EQ(shorter[803][1], 0.0f);
+}
+
 TEST(LegacyEffects, StereoEchoCrossesItsFeedback)
 {
     // With a mono input both lines carry the same echoes; a value in line 0 alone shows the
