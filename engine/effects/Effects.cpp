@@ -52,8 +52,9 @@ void Effects::prepare(double rate)
     clockStep = internalRate / rate;
     legacy.prepare(rate);
     smoothing = static_cast<float>(smoothingCoefficient(rate));
+    // 12 kHz, or 0.44 x rate where that is lower (lowpass keeps every cutoff below it).
     for (auto& filter : inputFilters)
-        filter.lowpass(rate, std::min(0.44 * rate, 12000.0));
+        filter.lowpass(rate, 12000.0);
     // The same 12 kHz Butterworth low-pass, designed for the internal 50 kHz rate.
     for (auto& filter : outputFilters) {
         filter.b0 = filter.b2 = 0.2747268510356349;
