@@ -108,9 +108,8 @@ ImportResult importSysex(std::span<const std::uint8_t> bytes) {
         if (length != static_cast<std::size_t>(count) + 8)
             return failure(result, "Incorrect Yamaha message length.");
         const std::uint8_t* data = m + 6;
-        unsigned sum = m[6 + count];
-        for (int i = 0; i < count; ++i) sum += data[i];
-        if ((sum & 0x7F) != 0) return failure(result, "Invalid Yamaha checksum: import cancelled.");
+        if (yamahaChecksum({data, static_cast<std::size_t>(count) + 1}) != 0)
+            return failure(result, "Invalid Yamaha checksum: import cancelled.");
 
         const int format = m[3];
         if (format == 3 && count == vcedCount) {
