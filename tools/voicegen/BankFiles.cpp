@@ -6,10 +6,10 @@
 
 #include "fourop/Sysex.h"
 #include "fourop/Vmem.h"
+#include "fourop/YamahaBulk.h"
 #include "rack/RackFile.h"
 #include "sixop/Pack.h"
 
-#include <numeric>
 #include <stdexcept>
 
 namespace voicegen {
@@ -18,20 +18,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint8_t checksum(Bytes::const_iterator first, Bytes::const_iterator last) {
-    return std::uint8_t((0 - std::accumulate(first, last, 0)) & 0x7F);
-}
-
-// One Yamaha bulk dump on channel 1: header, format, count, data, checksum, end.
-Bytes bulk(int format, const Bytes& data) {
-    Bytes m{0xF0, 0x43, 0x00, std::uint8_t(format), std::uint8_t(data.size() >> 7), std::uint8_t(data.size() & 0x7F)};
-    m.reserve(m.size() + data.size() + 2);
-    m.insert(m.end(), data.begin(), data.end());
-    m.push_back(checksum(data.begin(), data.end()));
-    m.push_back(0xF7);
-    return m;
-}
-
 Bytes fourOpBank(const std::vector<vr::Patch>& voices) {
     if (voices.size() != 32) throw std::logic_error("a VMEM bank holds 32 voices");
     Bytes data;
@@ -39,7 +25,9 @@ Bytes fourOpBank(const std::vector<vr::Patch>& voices) {
         const auto record = vr::packVMEM(v);
         data.insert(data.end(), record.begin(), record.end());
     }
-    return bulk(4, data);
+    Bytes out;
+    vr::appendYamahaBulk(out, 0, 4, data);
+    return out;
 }
 
 Bytes sixOpPlainBank(const std::vector<dx7::Patch>& voices) {
@@ -62,7 +50,7 @@ Bytes sixOpExtendedBank(const std::vector<dx7::Patch>& voices, int half, bool fr
             universal.push_back(std::uint8_t(block.size() >> 7));
             universal.push_back(std::uint8_t(block.size() & 0x7F));
             universal.insert(universal.end(), block.begin(), block.end());
-            universal.push_back(checksum(block.begin(), block.end()));
+            universal.push_back(vr::yamahaChecksum(block));
         }
         universal.push_back(0xF7);
         out.insert(out.end(), universal.begin(), universal.end());
@@ -74,9 +62,8 @@ Bytes sixOpExtendedBank(const std::vector<dx7::Patch>& voices, int half, bool fr
         const auto p = dx7::pack(v);
         vmem.insert(vmem.end(), p.begin(), p.end());
     }
-    const Bytes a = bulk(6, amem), m = bulk(9, vmem);
-    out.insert(out.end(), a.begin(), a.end());
-    out.insert(out.end(), m.begin(), m.end());
+    vr::appendYamahaBulk(out, 0, 6, amem);
+    vr::appendYamahaBulk(out, 0, 9, vmem);
     return out;
 }
 
