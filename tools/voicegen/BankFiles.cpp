@@ -10,6 +10,7 @@
 #include "rack/RackFile.h"
 #include "sixop/Pack.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace voicegen {
@@ -36,8 +37,12 @@ Bytes sixOpPlainBank(const std::vector<dx7::Patch>& voices) {
     return bank;
 }
 
-// A DX7S / DX7 II bank: parameter message, fractional scaling (when present), AMEM, VMEM.
-Bytes sixOpExtendedBank(const std::vector<dx7::Patch>& voices, int half, bool fractional) {
+// A DX7S / DX7 II bank: parameter message, fractional scaling (when its voices carry it), AMEM,
+// VMEM. The fractional message holds one block per voice, so it is there for all or for none.
+Bytes sixOpExtendedBank(const std::vector<dx7::Patch>& voices, int half) {
+    const bool fractional = voices.front().hasFractional;
+    if (std::any_of(voices.begin(), voices.end(), [&](const dx7::Patch& v) { return v.hasFractional != fractional; }))
+        throw std::logic_error("fractional scaling on some voices of a bank only");
     Bytes out{0xF0, 0x43, 0x10, 0x19, 0x4D, std::uint8_t(half), 0xF7};
     if (fractional) {
         Bytes universal{0xF0, 0x43, 0x00, 0x7E};
@@ -91,7 +96,7 @@ std::vector<GeneratedFile> generateBankFiles() {
                                                           "DX7II/Bank-2-1-32.syx",   "DX7II/Bank-2-33-64.syx"};
     const auto extended = dx7ExtendedBanks();
     for (std::size_t b = 0; b < 8; ++b)
-        files.push_back({extendedPaths[b], sixOpExtendedBank(extended[b], int(b % 2), b != 2 && b != 3)});
+        files.push_back({extendedPaths[b], sixOpExtendedBank(extended[b], int(b % 2))});
 
     const auto modules = tx816Banks();
     for (std::size_t m = 0; m < 8; ++m)
