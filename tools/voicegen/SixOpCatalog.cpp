@@ -395,18 +395,6 @@ const std::map<std::string, Recipe>& recipes() {
     return list;
 }
 
-struct Pick {
-    const char* id;
-    int variant;
-};
-
-std::vector<Pick> picks(std::initializer_list<std::pair<const char*, int>> shares, int first) {
-    std::vector<Pick> list;
-    for (const auto& [id, count] : shares)
-        for (int i = 0; i < count; ++i) list.push_back({id, first + i});
-    return list;
-}
-
 // The voices of one bank: each pick built, named (numbered when a name repeats in the bank) and
 // turned into a record.
 template <typename Convert>
