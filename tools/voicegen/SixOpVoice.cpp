@@ -1,4 +1,5 @@
 #include "SixOpVoice.h"
+#include "Nearest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +16,10 @@ struct Setting {
 };
 
 Setting ratioSetting(double ratio) {
-    Setting best;
-    double bestError = 1e9;
+    Nearest<Setting> nearest(ratio);
     for (int c = 0; c < 32; ++c)
-        for (int f = 0; f < 100; ++f) {
-            const double r = (c == 0 ? 0.5 : double(c)) * (1.0 + f / 100.0);
-            const double e = std::abs(std::log(r / ratio));
-            if (e < bestError - 1e-9) {
-                bestError = e;
-                best = {0, c, f};
-            }
-        }
-    return best;
+        for (int f = 0; f < 100; ++f) nearest.offer((c == 0 ? 0.5 : double(c)) * (1.0 + f / 100.0), {0, c, f});
+    return nearest.best();
 }
 
 Setting fixedSetting(double hz) {
