@@ -1,6 +1,8 @@
 #include "SixOpVoice.h"
 #include "Nearest.h"
 
+#include "sixop/Env.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -25,12 +27,6 @@ Setting ratioSetting(double ratio) {
 Setting fixedSetting(double hz) {
     const int units = std::clamp(int(std::lround(std::log10(hz) * 100.0)), 0, 399);
     return {1, units / 100, units % 100};
-}
-
-// Output level on the six-operator core's internal 0..127 scale.
-int internalLevel(int out) {
-    static constexpr std::array<int, 20> low{0, 5, 9, 13, 17, 20, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41, 42, 43, 45, 46};
-    return out < 20 ? low[std::size_t(std::max(out, 0))] : out + 28;
 }
 
 constexpr int middleZone = 17; // the zone of note 60
@@ -102,7 +98,7 @@ dx7::Patch toExtendedPatch(const Voice6& v, bool fractional) {
                     out = o.fracLow + (o.fracMid - o.fracLow) * double(z - 1) / double(middleZone - 1);
                 else
                     out = o.fracMid + (o.fracHigh - o.fracMid) * double(z - middleZone) / double(40 - middleZone);
-                block[z] = u8(std::clamp(2 * internalLevel(int(std::lround(out))), 0, 255));
+                block[z] = u8(std::clamp(2 * Env::scaleoutlevel(int(std::lround(out))), 0, 255));
             }
         }
     }
