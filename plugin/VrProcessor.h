@@ -53,6 +53,7 @@ public:
     // Engine profiles 0..10 and the voice slot each one plays.
     int engineIndex() const;
     int fourModelIndex() const;
+    static int slotOfProfile(int profile);
     void selectEngine(int profile);
 
     // Bridge between parameters and voice records.
