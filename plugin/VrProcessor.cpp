@@ -23,11 +23,8 @@ VrProcessor::VrProcessor()
     dxHasFractional = raw("dxHasFractional");
     txMode = raw("txMode");
     fourModel = raw("fourModel");
-    modelInit = raw("modelInit");
     korgModel = raw("korgModel");
-    korgInit = raw("korgInit");
     classicModel = raw("classicModel");
-    classicInit = raw("classicInit");
     for (int m = 0; m < 8; ++m)
     {
         for (int i = 0; i < 155; ++i) txValues[m][i] = bind(txId(m, "v" + juce::String(i)));

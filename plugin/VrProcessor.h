@@ -113,8 +113,7 @@ private:
     static constexpr size_t txLevel = 155, txPan = 156, txTune = 157, txOn = 158;
     std::array<std::array<Bound, 159>, 8> txValues{};
     std::array<Bound, 20> txNameValues{};
-    RawValue txMode = nullptr, fourModel = nullptr, modelInit = nullptr, korgModel = nullptr,
-             korgInit = nullptr, classicModel = nullptr, classicInit = nullptr;
+    RawValue txMode = nullptr, fourModel = nullptr, korgModel = nullptr, classicModel = nullptr;
     std::unique_ptr<tx816::Engine> rackEngine;
     dx7::Engine dxEngine;
     vr::VireoEngine fourOpEngine;
