@@ -80,7 +80,7 @@ void VrProcessor::resetGlobalTone()
 {
     for (const char* parameterId : extensionIds)
         if (auto* parameter = parameters.getParameter(parameterId))
-            setValue(parameterId, parameter->convertFrom0to1(parameter->getDefaultValue()));
+            write(*parameter, parameter->convertFrom0to1(parameter->getDefaultValue()));
 }
 
 void VrProcessor::loadPatch(int slot, const vr::Patch& voice)
