@@ -370,19 +370,7 @@ void Engine::monoReturn()
     if (monoCount > 0) {
         const MonoKey key = monoStack[monoCount - 1];
         targetPitch(static_cast<float>(key.note), true);
-        for (int i = 0; i < count; ++i) {
-            Voice& v = voices[i];
-            v.note = key.note;
-            v.channel = key.channel;
-            v.velocity = key.velocity;
-            v.held = true;
-            v.sustained = false;
-            v.active = true;
-            v.serial = ++noteSerial;
-            v.silentBlocks = 0;
-            initNote(v, false);
-            v.bendAtKeyOn = channels[key.channel - 1].bend;
-        }
+        for (int i = 0; i < count; ++i) start(i, key.channel, key.note, key.velocity, true);
         return;
     }
     if (sustain[voices[0].channel - 1]) return;
