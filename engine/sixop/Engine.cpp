@@ -232,12 +232,7 @@ void Engine::targetPitch(float note, bool glide)
 void Engine::start(int index, int channel, int note, int velocity, bool legato)
 {
     Voice& v = voices[index];
-    if (!legato) {
-        v.dx7Note = Dx7Note{};
-        v.bendAtKeyOn = 8192;
-        v.randomCents = 0.0f;
-        v.unisonCents = 0.0f;
-    }
+    if (!legato) v.dx7Note = Dx7Note{};
     v.note = note;
     v.channel = channel;
     v.velocity = velocity;
