@@ -213,8 +213,8 @@ void Engine::setPerformance(bool newMono, bool newPortamento, float ms)
 
 void Engine::setMasterTune(float cents)
 {
-    masterTune = cents;
-    if (cents != 0.0f) tuned = true;
+    masterTune = std::isnan(cents) ? 0.0f : std::clamp(cents, -100.0f, 100.0f);
+    if (masterTune != 0.0f) tuned = true;
 }
 
 void Engine::targetPitch(float note, bool glide)
