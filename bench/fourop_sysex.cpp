@@ -2,6 +2,7 @@
 // reader's size limit.
 #include "fourop/Sysex.h"
 #include "fourop/Vmem.h"
+#include "fourop/YamahaBulk.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,15 +14,10 @@ std::vector<std::uint8_t> bankFile() {
     vr::Patch voice;
     voice.init();
     const auto record = vr::packVMEM(voice);
-    std::vector<std::uint8_t> bank{0xF0, 0x43, 0x00, 0x04, 0x20, 0x00};
-    unsigned sum = 0;
-    for (int i = 0; i < 32; ++i)
-        for (auto b : record) {
-            bank.push_back(b);
-            sum += b;
-        }
-    bank.push_back(static_cast<std::uint8_t>((0u - sum) & 0x7F));
-    bank.push_back(0xF7);
+    std::vector<std::uint8_t> records;
+    for (int i = 0; i < 32; ++i) records.insert(records.end(), record.begin(), record.end());
+    std::vector<std::uint8_t> bank;
+    vr::appendYamahaBulk(bank, 0, 4, records);
     std::vector<std::uint8_t> file;
     while (file.size() + bank.size() <= 8u * 1024u * 1024u) file.insert(file.end(), bank.begin(), bank.end());
     return file;

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace vr {
 
@@ -47,9 +49,9 @@ void recordToVced(const Patch& p, std::uint8_t* message) {
     for (int i = 0; i < 8; ++i) message[63 + i] = p.data[messageToRecord[i]];
 }
 
-ImportResult failure(ImportResult& result, const char* message) {
+ImportResult failure(ImportResult& result, std::string message) {
     result.patches.clear();
-    result.error = message;
+    result.error = std::move(message);
     return std::move(result);
 }
 
@@ -108,9 +110,8 @@ ImportResult importSysex(std::span<const std::uint8_t> bytes) {
         if (length != static_cast<std::size_t>(count) + 8)
             return failure(result, "Incorrect Yamaha message length.");
         const std::uint8_t* data = m + 6;
-        unsigned sum = m[6 + count];
-        for (int i = 0; i < count; ++i) sum += data[i];
-        if ((sum & 0x7F) != 0) return failure(result, "Invalid Yamaha checksum: import cancelled.");
+        if (yamahaChecksum({data, static_cast<std::size_t>(count) + 1}) != 0)
+            return failure(result, "Invalid Yamaha checksum: import cancelled.");
 
         const int format = m[3];
         if (format == 3 && count == vcedCount) {
@@ -132,11 +133,8 @@ ImportResult importSysex(std::span<const std::uint8_t> bytes) {
         } else if (format == 4 && count == vmemCount) {
             for (int i = 0; i < 32; ++i) {
                 Patch p = unpackVMEM(std::span<const std::uint8_t, 128>(data + 128 * i, 128));
-                if (!p.valid()) {
-                    result.patches.clear();
-                    result.error = "VMEM parameter is out of range (preset " + std::to_string(i + 1) + ").";
-                    return result;
-                }
+                if (!p.valid())
+                    return failure(result, "VMEM parameter is out of range (preset " + std::to_string(i + 1) + ").");
                 result.patches.push_back(p);
             }
             clearPending();

@@ -177,13 +177,15 @@ void VireoEngine::updatePitch(int voice) {
 }
 
 void VireoEngine::setPatch(int slot, const Patch& patch) {
-    if (slot < 0 || slot >= numVoices || !patch.valid()) return;
+    if (slot < 0 || slot >= numVoices) return;
     auto& stored = patchSlots[slot];
     // The effect bytes 126..128 belong to the effect unit; they neither count as a change nor
-    // get stored on their own.
+    // get stored on their own. The processor hands the voice over every block, so the cheap
+    // comparison comes before the range check.
     if (std::equal(patch.data.begin(), patch.data.begin() + Patch::effectProgram,
                    stored.data.begin()))
         return;
+    if (!patch.valid()) return;
     stored = patch;
     updateLFO(slot);
     reprogramSlotVoices(slot);

@@ -127,6 +127,8 @@ public:
 
 private:
     void writeRegister(int address, int value);
+    // Releases the voice, mutes its four operators at once and frees it.
+    void silence(int voice);
     // Key-on or key-off event of chip channel `voice` with its patch's feedback and algorithm.
     void writeKey(int voice, bool on);
     void resetPart(int part);

@@ -45,12 +45,11 @@ void VireoEngine::selectMonoKey(int key, bool legato) {
 
     v = {e.note, 0, e.velocity, e.held, e.sustained, e.order, e.channel};
 
+    updateLFO(0);
     if (legatoStep) {
-        updateLFO(0);
         programSlot(0, false, !retriggerPending);
     } else {
         retriggerPending = true;
-        updateLFO(0);
         programSlot(0, false, false);
     }
 }

@@ -19,6 +19,12 @@ void VireoEngine::release(int voice) {
     writeKey(voice, false);
 }
 
+void VireoEngine::silence(int voice) {
+    release(voice);
+    for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);
+    voices[voice] = Voice{};
+}
+
 int VireoEngine::heldVoices() const {
     return static_cast<int>(std::count_if(voices.begin(), voices.end(), [](const Voice& v) {
         return v.gate || v.sustained;
@@ -137,12 +143,8 @@ void VireoEngine::controller(int channel, int number, int value) {
         if (mono) {
             panic();
         } else {
-            for (int voice = 0; voice < numVoices; ++voice) {
-                if (voices[voice].slot != part) continue;
-                release(voice);
-                for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);
-                voices[voice] = Voice{};
-            }
+            for (int voice = 0; voice < numVoices; ++voice)
+                if (voices[voice].slot == part) silence(voice);
         }
         break;
     case 121:
@@ -185,11 +187,7 @@ void VireoEngine::pressure(int channel, int value) {
 
 void VireoEngine::panic() {
     std::fill(std::begin(stealKeyOnPending), std::end(stealKeyOnPending), false);
-    for (int voice = 0; voice < numVoices; ++voice) {
-        release(voice);
-        for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);
-        voices[voice] = Voice{};
-    }
+    for (int voice = 0; voice < numVoices; ++voice) silence(voice);
     std::fill(std::begin(sustain), std::end(sustain), false);
     for (auto& frame : history) frame[0] = frame[1] = 0.0f;
     clearMonoKeys();

@@ -6,10 +6,11 @@
 
 #include "fourop/Sysex.h"
 #include "fourop/Vmem.h"
+#include "fourop/YamahaBulk.h"
 #include "rack/RackFile.h"
 #include "sixop/Pack.h"
 
-#include <numeric>
+#include <algorithm>
 #include <stdexcept>
 
 namespace voicegen {
@@ -18,20 +19,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint8_t checksum(Bytes::const_iterator first, Bytes::const_iterator last) {
-    return std::uint8_t((0 - std::accumulate(first, last, 0)) & 0x7F);
-}
-
-// One Yamaha bulk dump on channel 1: header, format, count, data, checksum, end.
-Bytes bulk(int format, const Bytes& data) {
-    Bytes m{0xF0, 0x43, 0x00, std::uint8_t(format), std::uint8_t(data.size() >> 7), std::uint8_t(data.size() & 0x7F)};
-    m.reserve(m.size() + data.size() + 2);
-    m.insert(m.end(), data.begin(), data.end());
-    m.push_back(checksum(data.begin(), data.end()));
-    m.push_back(0xF7);
-    return m;
-}
-
 Bytes fourOpBank(const std::vector<vr::Patch>& voices) {
     if (voices.size() != 32) throw std::logic_error("a VMEM bank holds 32 voices");
     Bytes data;
@@ -39,7 +26,9 @@ Bytes fourOpBank(const std::vector<vr::Patch>& voices) {
         const auto record = vr::packVMEM(v);
         data.insert(data.end(), record.begin(), record.end());
     }
-    return bulk(4, data);
+    Bytes out;
+    vr::appendYamahaBulk(out, 0, 4, data);
+    return out;
 }
 
 Bytes sixOpPlainBank(const std::vector<dx7::Patch>& voices) {
@@ -48,8 +37,12 @@ Bytes sixOpPlainBank(const std::vector<dx7::Patch>& voices) {
     return bank;
 }
 
-// A DX7S / DX7 II bank: parameter message, fractional scaling (when present), AMEM, VMEM.
-Bytes sixOpExtendedBank(const std::vector<dx7::Patch>& voices, int half, bool fractional) {
+// A DX7S / DX7 II bank: parameter message, fractional scaling (when its voices carry it), AMEM,
+// VMEM. The fractional message holds one block per voice, so it is there for all or for none.
+Bytes sixOpExtendedBank(const std::vector<dx7::Patch>& voices, int half) {
+    const bool fractional = voices.front().hasFractional;
+    if (std::any_of(voices.begin(), voices.end(), [&](const dx7::Patch& v) { return v.hasFractional != fractional; }))
+        throw std::logic_error("fractional scaling on some voices of a bank only");
     Bytes out{0xF0, 0x43, 0x10, 0x19, 0x4D, std::uint8_t(half), 0xF7};
     if (fractional) {
         Bytes universal{0xF0, 0x43, 0x00, 0x7E};
@@ -62,7 +55,7 @@ Bytes sixOpExtendedBank(const std::vector<dx7::Patch>& voices, int half, bool fr
             universal.push_back(std::uint8_t(block.size() >> 7));
             universal.push_back(std::uint8_t(block.size() & 0x7F));
             universal.insert(universal.end(), block.begin(), block.end());
-            universal.push_back(checksum(block.begin(), block.end()));
+            universal.push_back(vr::yamahaChecksum(block));
         }
         universal.push_back(0xF7);
         out.insert(out.end(), universal.begin(), universal.end());
@@ -74,9 +67,8 @@ Bytes sixOpExtendedBank(const std::vector<dx7::Patch>& voices, int half, bool fr
         const auto p = dx7::pack(v);
         vmem.insert(vmem.end(), p.begin(), p.end());
     }
-    const Bytes a = bulk(6, amem), m = bulk(9, vmem);
-    out.insert(out.end(), a.begin(), a.end());
-    out.insert(out.end(), m.begin(), m.end());
+    vr::appendYamahaBulk(out, 0, 6, amem);
+    vr::appendYamahaBulk(out, 0, 9, vmem);
     return out;
 }
 
@@ -104,7 +96,7 @@ std::vector<GeneratedFile> generateBankFiles() {
                                                           "DX7II/Bank-2-1-32.syx",   "DX7II/Bank-2-33-64.syx"};
     const auto extended = dx7ExtendedBanks();
     for (std::size_t b = 0; b < 8; ++b)
-        files.push_back({extendedPaths[b], sixOpExtendedBank(extended[b], int(b % 2), b != 2 && b != 3)});
+        files.push_back({extendedPaths[b], sixOpExtendedBank(extended[b], int(b % 2))});
 
     const auto modules = tx816Banks();
     for (std::size_t m = 0; m < 8; ++m)

@@ -9,22 +9,8 @@ namespace voicegen {
 
 namespace {
 
-// A share of a bank: so many voices of one archetype, starting at a variant.
-struct Share {
-    const char* id;
-    int count;
-    int firstVariant = 0;
-};
-
-std::vector<FourOpPick> picks(std::initializer_list<Share> shares) {
-    std::vector<FourOpPick> list;
-    for (const auto& s : shares)
-        for (int i = 0; i < s.count; ++i) list.push_back({s.id, s.firstVariant + i});
-    return list;
-}
-
 template <std::size_t N>
-std::array<std::vector<vr::Patch>, N> banksOf(const std::array<std::vector<FourOpPick>, N>& plans, const FourOpModel& model,
+std::array<std::vector<vr::Patch>, N> banksOf(const std::array<std::vector<Pick>, N>& plans, const FourOpModel& model,
                                               std::size_t size) {
     std::array<std::vector<vr::Patch>, N> banks;
     for (std::size_t b = 0; b < N; ++b) {
@@ -35,11 +21,11 @@ std::array<std::vector<vr::Patch>, N> banksOf(const std::array<std::vector<FourO
 }
 
 // The usual 128-voice layout: keys, ensembles, basses and plucked, solo and percussion.
-std::array<std::vector<FourOpPick>, 4> fullPlan(int shift) {
-    return {picks({{"piano", 8, shift}, {"epiano", 8, shift}, {"organ", 8, shift}, {"clav", 8, shift}}),
-            picks({{"brass", 8, shift}, {"strings", 8, shift}, {"pad", 8, shift}, {"voice", 8, shift}}),
-            picks({{"bass", 8, shift}, {"pluck", 8, shift}, {"bell", 8, shift}, {"mallet", 8, shift}}),
-            picks({{"lead", 8, shift}, {"wind", 8, shift}, {"synth", 8, shift}, {"drum", 4, shift}, {"fx", 4, shift}})};
+std::array<std::vector<Pick>, 4> fullPlan(int shift) {
+    return {picks({{"piano", 8}, {"epiano", 8}, {"organ", 8}, {"clav", 8}}, shift),
+            picks({{"brass", 8}, {"strings", 8}, {"pad", 8}, {"voice", 8}}, shift),
+            picks({{"bass", 8}, {"pluck", 8}, {"bell", 8}, {"mallet", 8}}, shift),
+            picks({{"lead", 8}, {"wind", 8}, {"synth", 8}, {"drum", 4}, {"fx", 4}}, shift)};
 }
 
 } // namespace
@@ -77,7 +63,7 @@ std::array<std::vector<vr::Patch>, 4> tx81zBanks() {
 }
 
 std::array<std::vector<vr::Patch>, 4> v50Banks() {
-    const std::array<std::vector<FourOpPick>, 4> plan{
+    const std::array<std::vector<Pick>, 4> plan{
         picks({{"piano", 6}, {"epiano", 7}, {"organ", 6}, {"clav", 4}, {"mallet", 2}, {"bell", 7, 2}}),
         picks({{"brass", 7}, {"strings", 7}, {"pad", 7}, {"voice", 4}, {"synth", 7, 1}}),
         picks({{"bass", 8}, {"pluck", 7}, {"bell", 6}, {"mallet", 4, 2}, {"wind", 7, 1}}),
@@ -91,7 +77,7 @@ std::array<std::vector<vr::Patch>, 4> dx21Banks() {
 }
 
 std::array<std::vector<vr::Patch>, 8> dx100Banks() {
-    const std::array<std::vector<FourOpPick>, 8> plan{
+    const std::array<std::vector<Pick>, 8> plan{
         picks({{"piano", 4}, {"epiano", 6}, {"organ", 6}, {"clav", 4}, {"mallet", 4}}),
         picks({{"brass", 6}, {"strings", 6}, {"pad", 6}, {"voice", 6}}),
         picks({{"bass", 8}, {"pluck", 8}, {"bell", 8}}),

@@ -670,7 +670,7 @@ const std::vector<FourOpArchetype>& fourOpArchetypes() {
     return list;
 }
 
-std::vector<vr::Patch> buildFourOpList(const std::vector<FourOpPick>& picks, const FourOpModel& model) {
+std::vector<vr::Patch> buildFourOpList(const std::vector<Pick>& picks, const FourOpModel& model) {
     std::map<std::string, const FourOpArchetype*> byId;
     for (const auto& a : fourOpArchetypes()) byId[a.id] = &a;
     std::vector<vr::Patch> list;

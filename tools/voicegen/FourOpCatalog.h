@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FourOpVoice.h"
+#include "Variants.h"
 
 #include <string>
 #include <vector>
@@ -18,14 +19,8 @@ struct FourOpArchetype {
 
 const std::vector<FourOpArchetype>& fourOpArchetypes();
 
-// One entry of a bank list: archetype key and variant.
-struct FourOpPick {
-    const char* id;
-    int variant;
-};
-
 // The voices of a list of picks, named by their variants; a name that repeats within the list
 // gets a number so that no two voices of one list share a name.
-std::vector<vr::Patch> buildFourOpList(const std::vector<FourOpPick>& picks, const FourOpModel& model);
+std::vector<vr::Patch> buildFourOpList(const std::vector<Pick>& picks, const FourOpModel& model);
 
 } // namespace voicegen

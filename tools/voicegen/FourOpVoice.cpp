@@ -1,7 +1,7 @@
 #include "FourOpVoice.h"
+#include "Nearest.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -33,40 +33,25 @@ struct Frequency {
     int coarse = 4, fine = 0, fixed = 0, range = 0;
 };
 
-double logError(double a, double b) { return std::abs(std::log(a / b)); }
-
 Frequency ratioFrequency(double ratio, bool opz) {
-    Frequency best;
-    double bestError = 1e9;
+    Nearest<Frequency> nearest(ratio);
     const auto& steps = coarseSteps();
     for (int c = 0; c < 64; ++c)
         for (int fine = 0; fine < (opz ? 16 : 1); ++fine) {
             const Step& s = steps[std::size_t(c)];
             const int m16 = (s.multiplier == 0 ? 8 : s.multiplier * 16) | fine;
-            const double r = m16 / 16.0 * detune2Factor[std::size_t(s.detune2)];
-            const double e = logError(r, ratio);
-            if (e < bestError - 1e-9) {
-                bestError = e;
-                best = {c, fine, 0, 0};
-            }
+            nearest.offer(m16 / 16.0 * detune2Factor[std::size_t(s.detune2)], {c, fine, 0, 0});
         }
-    return best;
+    return nearest.best();
 }
 
 Frequency fixedFrequency(double hz) {
-    Frequency best;
-    double bestError = 1e9;
+    Nearest<Frequency> nearest(hz);
     for (int range = 0; range < 8; ++range)
         for (int c4 = 0; c4 < 16; ++c4)
-            for (int fine = 0; fine < 16; ++fine) {
-                const int f = ((c4 == 0 ? 8 : c4 * 16) | fine) << range;
-                const double e = logError(f, hz);
-                if (e < bestError - 1e-9) {
-                    bestError = e;
-                    best = {c4 << 2, fine, 1, range};
-                }
-            }
-    return best;
+            for (int fine = 0; fine < 16; ++fine)
+                nearest.offer(((c4 == 0 ? 8 : c4 * 16) | fine) << range, {c4 << 2, fine, 1, range});
+    return nearest.best();
 }
 
 constexpr std::array<int, 4> slotOfOperator{3, 1, 2, 0}; // OP1..OP4 -> record slot

@@ -395,20 +395,8 @@ const std::map<std::string, Recipe>& recipes() {
     return list;
 }
 
-struct Pick {
-    const char* id;
-    int variant;
-};
-
-std::vector<Pick> picks(std::initializer_list<std::pair<const char*, int>> shares, int first) {
-    std::vector<Pick> list;
-    for (const auto& [id, count] : shares)
-        for (int i = 0; i < count; ++i) list.push_back({id, first + i});
-    return list;
-}
-
 // The voices of one bank: each pick built, named (numbered when a name repeats in the bank) and
-// turned into a record.
+// turned into a record by convert(voice, pick).
 template <typename Convert>
 std::vector<dx7::Patch> bankOf(const std::vector<Pick>& list, Convert convert) {
     std::vector<dx7::Patch> bank;
@@ -419,7 +407,7 @@ std::vector<dx7::Patch> bankOf(const std::vector<Pick>& list, Convert convert) {
         v.name = numberedName(v.name, n);
         if (n > 1) // a repeated recipe: a slightly different tuning
             for (auto& o : v.op) o.detune = std::clamp(o.detune + (n % 2 ? 1 : -1), 0, 14);
-        bank.push_back(convert(v));
+        bank.push_back(convert(v, p));
     }
     if (bank.size() != 32) throw std::logic_error("a six-operator bank holds 32 voices");
     return bank;
@@ -475,7 +463,7 @@ std::vector<dx7::Patch> dx7Voices() {
     return bankOf(picks({{"brass", 3}, {"strings", 3}, {"organ", 3}, {"piano", 3}, {"epiano", 3}, {"bass", 3}, {"bell", 2},
                          {"mallet", 2}, {"clav", 2}, {"pluck", 2}, {"wind", 2}, {"voice", 1}, {"synth", 1}, {"perc", 1}, {"fx", 1}},
                         0),
-                  [](const Voice6& v) { return toPatch(v); });
+                  [](const Voice6& v, const Pick&) { return toPatch(v); });
 }
 
 std::array<std::vector<dx7::Patch>, 8> dx7ExtendedBanks() {
@@ -489,9 +477,7 @@ std::array<std::vector<dx7::Patch>, 8> dx7ExtendedBanks() {
                                      : picks({{"bell", 3}, {"mallet", 3}, {"pluck", 4}, {"wind", 4}, {"synth", 4}, {"bass", 2},
                                               {"lead", 3}, {"pad", 3}, {"perc", 3}, {"fx", 3}},
                                              first);
-        std::size_t index = 0;
-        banks[std::size_t(b)] = bankOf(list, [&](const Voice6& v) {
-            const Pick& p = list[index++];
+        banks[std::size_t(b)] = bankOf(list, [&](const Voice6& v, const Pick& p) {
             return toExtendedPatch(extend(v, p.id, p.variant), fractional);
         });
     }

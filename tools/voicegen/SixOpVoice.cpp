@@ -1,4 +1,7 @@
 #include "SixOpVoice.h"
+#include "Nearest.h"
+
+#include "sixop/Env.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,29 +18,15 @@ struct Setting {
 };
 
 Setting ratioSetting(double ratio) {
-    Setting best;
-    double bestError = 1e9;
+    Nearest<Setting> nearest(ratio);
     for (int c = 0; c < 32; ++c)
-        for (int f = 0; f < 100; ++f) {
-            const double r = (c == 0 ? 0.5 : double(c)) * (1.0 + f / 100.0);
-            const double e = std::abs(std::log(r / ratio));
-            if (e < bestError - 1e-9) {
-                bestError = e;
-                best = {0, c, f};
-            }
-        }
-    return best;
+        for (int f = 0; f < 100; ++f) nearest.offer((c == 0 ? 0.5 : double(c)) * (1.0 + f / 100.0), {0, c, f});
+    return nearest.best();
 }
 
 Setting fixedSetting(double hz) {
     const int units = std::clamp(int(std::lround(std::log10(hz) * 100.0)), 0, 399);
     return {1, units / 100, units % 100};
-}
-
-// Output level on the six-operator core's internal 0..127 scale.
-int internalLevel(int out) {
-    static constexpr std::array<int, 20> low{0, 5, 9, 13, 17, 20, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41, 42, 43, 45, 46};
-    return out < 20 ? low[std::size_t(std::max(out, 0))] : out + 28;
 }
 
 constexpr int middleZone = 17; // the zone of note 60
@@ -109,7 +98,7 @@ dx7::Patch toExtendedPatch(const Voice6& v, bool fractional) {
                     out = o.fracLow + (o.fracMid - o.fracLow) * double(z - 1) / double(middleZone - 1);
                 else
                     out = o.fracMid + (o.fracHigh - o.fracMid) * double(z - middleZone) / double(40 - middleZone);
-                block[z] = u8(std::clamp(2 * internalLevel(int(std::lround(out))), 0, 255));
+                block[z] = u8(std::clamp(2 * Env::scaleoutlevel(int(std::lround(out))), 0, 255));
             }
         }
     }

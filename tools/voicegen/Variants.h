@@ -1,10 +1,12 @@
-// Small helpers shared by the voice recipes: picking a variant's value from a short table and
-// numbering a name that repeats within a bank.
+// Small helpers shared by the voice recipes and bank lists: picking a variant's value from a short
+// table, listing a bank's voices as shares of recipes, and numbering a name that repeats within a
+// bank.
 #pragma once
 
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace voicegen {
 
@@ -16,6 +18,27 @@ T variantValue(std::initializer_list<T> values, int v) {
 
 inline int knob(std::initializer_list<int> values, int v) { return variantValue(values, v); }
 inline double rk(std::initializer_list<double> values, int v) { return variantValue(values, v); }
+
+// One voice of a bank list: recipe key and variant.
+struct Pick {
+    const char* id;
+    int variant;
+};
+
+// A share of a bank list: so many voices of one recipe, on consecutive variants from the first.
+struct Share {
+    const char* id;
+    int count;
+    int firstVariant = 0;
+};
+
+// The voices of a list of shares in order, every variant moved on by shift.
+inline std::vector<Pick> picks(std::initializer_list<Share> shares, int shift = 0) {
+    std::vector<Pick> list;
+    for (const auto& s : shares)
+        for (int i = 0; i < s.count; ++i) list.push_back({s.id, shift + s.firstVariant + i});
+    return list;
+}
 
 // The n-th use of a name within one bank: the name itself for the first, then the name (cut to
 // fit the ten characters) followed by its number.
