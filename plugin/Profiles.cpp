@@ -20,10 +20,7 @@ int VrProcessor::engineIndex() const
     return 0;
 }
 
-namespace
-{
-int slotOfProfile(int profile) { return profile >= 8 ? profile : (profile >= 3 ? profile - 2 : 0); }
-} // namespace
+int VrProcessor::slotOfProfile(int profile) { return profile >= 8 ? profile : (profile >= 3 ? profile - 2 : 0); }
 
 int VrProcessor::fourModelIndex() const { return slotOfProfile(engineIndex()); }
 

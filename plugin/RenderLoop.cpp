@@ -27,13 +27,13 @@ void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     if (!buffer.hasBeenCleared()) buffer.clear();
     const int n = buffer.getNumSamples();
 
-    if (activeEngine != engineIndex())
+    if (const int profile = engineIndex(); profile != activeEngine)
     {
         fourOpEngine.panic();
         dxEngine.panic();
         rackEngine->panic();
         keyboardState.reset();
-        activeEngine = engineIndex();
+        activeEngine = profile;
     }
 
     if (fourOpEngine.multiPart)
@@ -48,20 +48,24 @@ void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         fourOpEngine.updateLFO(0);
     }
 
+    const bool legato = on(monoLegato);
+    const bool glide = on(portamentoEnabled);
+    const float glideTime = portamentoTime->load();
+    const vr::GlobalTone tone = globalTone();
     if (activeEngine == 2)
     {
         rackEngine->setRack(txRack());
-        rackEngine->setPerformance(on(monoLegato), on(portamentoEnabled), portamentoTime->load());
-        rackEngine->setGlobalTone(globalTone());
+        rackEngine->setPerformance(legato, glide, glideTime);
+        rackEngine->setGlobalTone(tone);
     }
 
-    dxEngine.setPerformance(on(monoLegato), on(portamentoEnabled), portamentoTime->load());
-    dxEngine.setGlobalTone(globalTone());
+    dxEngine.setPerformance(legato, glide, glideTime);
+    dxEngine.setGlobalTone(tone);
     dxEngine.setPatch(dxPatch());
 
-    fourOpEngine.setPerformance(on(monoLegato), on(portamentoEnabled), portamentoTime->load());
-    fourOpEngine.setGlobalTone(globalTone());
-    fourOpEngine.setPatch(0, patch(fourModelIndex()));
+    fourOpEngine.setPerformance(legato, glide, glideTime);
+    fourOpEngine.setGlobalTone(tone);
+    fourOpEngine.setPatch(0, patch(slotOfProfile(activeEngine)));
 
     filter.set(on(filterEnabled), filterCutoff->load(), filterResonance->load());
     effects.setModel(rounded(fxModel));

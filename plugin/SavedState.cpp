@@ -15,9 +15,9 @@ constexpr int maximumStateBytes = 4 * 1024 * 1024;
 // The framework's XML reader descends recursively into every element that has content, and into
 // the text of an unknown entity that looks like markup, so a crafted state nested deeply enough
 // exhausts the stack. Every such descent starts at a '>' that does not close an empty element;
-// the processor's own states have two of them (the header and the root), and a text with more
-// than this many is refused unread. Document type declarations, which the processor never
-// writes, are refused too: they define the entities the reader would expand.
+// the processor's own states have three of them (ending the header and the root's two tags), and
+// a text with more than this many is refused unread. Document type declarations, which the
+// processor never writes, are refused too: they define the entities the reader would expand.
 constexpr int maximumOpeningBrackets = 64;
 
 bool safeToRead(const void* data, int size)

@@ -14,6 +14,14 @@ std::uint8_t byteOf(const std::atomic<float>* value)
     return static_cast<std::uint8_t>(std::lround(value->load()) & 0xFF);
 }
 
+// Writes a plain value as a change gesture of its own, with host notification.
+void write(juce::RangedAudioParameter& parameter, float value)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost(parameter.convertTo0to1(value));
+    parameter.endChangeGesture();
+}
+
 // A raw value rounded to a number of decimals, in single precision.
 float rounded(const std::atomic<float>* value, float scale) { return std::round(value->load() * scale) / scale; }
 
@@ -26,19 +34,14 @@ constexpr std::array<const char*, 11> extensionIds{
 
 void VrProcessor::setValue(const juce::String& parameterId, float value)
 {
-    if (auto* parameter = parameters.getParameter(parameterId))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-        parameter->endChangeGesture();
-    }
+    if (auto* parameter = parameters.getParameter(parameterId)) write(*parameter, value);
 }
 
 vr::Patch VrProcessor::patch(int slot) const
 {
     const auto& values = slotValues[static_cast<size_t>(std::clamp(slot, 0, 10))];
     vr::Patch voice;
-    for (size_t i = 0; i < values.size(); ++i) voice.data[i] = byteOf(values[i]);
+    for (size_t i = 0; i < values.size(); ++i) voice.data[i] = byteOf(values[i].value);
     voice.data[vr::Patch::effectProgram] = byteOf(fxProgram);
     voice.data[vr::Patch::effectTime] = byteOf(fxTime);
     voice.data[vr::Patch::effectBalance] = byteOf(fxBalance);
@@ -48,9 +51,9 @@ vr::Patch VrProcessor::patch(int slot) const
 dx7::Patch VrProcessor::dxPatch() const
 {
     dx7::Patch voice;
-    for (size_t i = 0; i < dxValues.size(); ++i) voice.data[i] = byteOf(dxValues[i]);
-    for (size_t i = 0; i < dxeValues.size(); ++i) voice.extra[i] = byteOf(dxeValues[i]);
-    for (size_t i = 0; i < dxfValues.size(); ++i) voice.fractional[i] = byteOf(dxfValues[i]);
+    for (size_t i = 0; i < dxValues.size(); ++i) voice.data[i] = byteOf(dxValues[i].value);
+    for (size_t i = 0; i < dxeValues.size(); ++i) voice.extra[i] = byteOf(dxeValues[i].value);
+    for (size_t i = 0; i < dxfValues.size(); ++i) voice.fractional[i] = byteOf(dxfValues[i].value);
     voice.extended = dxExtended->load() > 0.5f;
     voice.hasFractional = dxHasFractional->load() > 0.5f;
     return voice;
@@ -63,13 +66,13 @@ tx816::Rack VrProcessor::txRack() const
     {
         auto& layer = rack.layers[m];
         const auto& values = txValues[m];
-        for (size_t i = 0; i < layer.voice.data.size(); ++i) layer.voice.data[i] = byteOf(values[i]);
-        layer.level = rounded(values[155], 1000.0f);
-        layer.pan = rounded(values[156], 100.0f);
-        layer.detune = rounded(values[157], 10.0f);
-        layer.on = values[158]->load() > 0.5f;
+        for (size_t i = 0; i < layer.voice.data.size(); ++i) layer.voice.data[i] = byteOf(values[i].value);
+        layer.level = rounded(values[txLevel].value, 1000.0f);
+        layer.pan = rounded(values[txPan].value, 100.0f);
+        layer.detune = rounded(values[txTune].value, 10.0f);
+        layer.on = values[txOn].value->load() > 0.5f;
     }
-    for (size_t i = 0; i < rack.nameChars.size(); ++i) rack.nameChars[i] = byteOf(txNameValues[i]);
+    for (size_t i = 0; i < rack.nameChars.size(); ++i) rack.nameChars[i] = byteOf(txNameValues[i].value);
     return rack;
 }
 
@@ -77,7 +80,7 @@ void VrProcessor::resetGlobalTone()
 {
     for (const char* parameterId : extensionIds)
         if (auto* parameter = parameters.getParameter(parameterId))
-            setValue(parameterId, parameter->convertFrom0to1(parameter->getDefaultValue()));
+            write(*parameter, parameter->convertFrom0to1(parameter->getDefaultValue()));
 }
 
 void VrProcessor::loadPatch(int slot, const vr::Patch& voice)
@@ -92,9 +95,8 @@ void VrProcessor::loadPatch(int slot, const vr::Patch& voice)
     else if (slot == fourModelIndex())
         resetGlobalTone();
 
-    for (int i = 0; i < 93; ++i) setValue(id(slot, 'v', i), voice.data[static_cast<size_t>(i)]);
-    for (int i = 0; i < 23; ++i) setValue(id(slot, 'e', i), voice.data[static_cast<size_t>(93 + i)]);
-    for (int i = 0; i < 10; ++i) setValue(id(slot, 'a', i), voice.data[static_cast<size_t>(116 + i)]);
+    const auto& values = slotValues[static_cast<size_t>(slot)];
+    for (size_t i = 0; i < values.size(); ++i) write(*values[i].parameter, voice.data[i]);
     setValue("fxProgram", voice.data[vr::Patch::effectProgram]);
     setValue("fxTime", voice.data[vr::Patch::effectTime]);
     setValue("fxBalance", voice.data[vr::Patch::effectBalance]);
@@ -106,9 +108,9 @@ void VrProcessor::loadDXPatch(const dx7::Patch& voice)
     panicRequested.exchange(true);
     resetGlobalTone();
     selectEngine(1);
-    for (size_t i = 0; i < voice.data.size(); ++i) setValue("dx" + juce::String(i), voice.data[i]);
-    for (size_t i = 0; i < voice.extra.size(); ++i) setValue("dxe" + juce::String(i), voice.extra[i]);
-    for (size_t i = 0; i < voice.fractional.size(); ++i) setValue("dxf" + juce::String(i), voice.fractional[i]);
+    for (size_t i = 0; i < dxValues.size(); ++i) write(*dxValues[i].parameter, voice.data[i]);
+    for (size_t i = 0; i < dxeValues.size(); ++i) write(*dxeValues[i].parameter, voice.extra[i]);
+    for (size_t i = 0; i < dxfValues.size(); ++i) write(*dxfValues[i].parameter, voice.fractional[i]);
     setValue("dxExtended", voice.extended ? 1.0f : 0.0f);
     setValue("dxHasFractional", voice.hasFractional ? 1.0f : 0.0f);
     if (voice.extended)
@@ -127,7 +129,8 @@ void VrProcessor::loadTXVoice(int module, const dx7::Patch& voice)
 {
     if (static_cast<unsigned>(module) > 7u || !voice.valid() || voice.extended || voice.hasFractional) return;
     panicRequested.exchange(true);
-    for (size_t i = 0; i < voice.data.size(); ++i) setValue(txId(module, "v" + juce::String(i)), voice.data[i]);
+    const auto& values = txValues[static_cast<size_t>(module)];
+    for (size_t i = 0; i < voice.data.size(); ++i) write(*values[i].parameter, voice.data[i]);
 }
 
 void VrProcessor::loadTXRack(const tx816::Rack& rack)
@@ -139,11 +142,12 @@ void VrProcessor::loadTXRack(const tx816::Rack& rack)
     for (int m = 0; m < 8; ++m)
     {
         const auto& layer = rack.layers[static_cast<size_t>(m)];
+        const auto& values = txValues[static_cast<size_t>(m)];
         loadTXVoice(m, layer.voice);
-        setValue(txId(m, "level"), layer.level);
-        setValue(txId(m, "pan"), layer.pan);
-        setValue(txId(m, "tune"), layer.detune);
-        setValue(txId(m, "on"), layer.on ? 1.0f : 0.0f);
+        write(*values[txLevel].parameter, layer.level);
+        write(*values[txPan].parameter, layer.pan);
+        write(*values[txTune].parameter, layer.detune);
+        write(*values[txOn].parameter, layer.on ? 1.0f : 0.0f);
     }
     renameTXRack(juce::String(rack.name()));
 }
@@ -152,5 +156,5 @@ void VrProcessor::renameTXRack(const juce::String& name)
 {
     tx816::Rack named;
     named.setName(name.toStdString());
-    for (size_t i = 0; i < named.nameChars.size(); ++i) setValue("txName" + juce::String(i), named.nameChars[i]);
+    for (size_t i = 0; i < named.nameChars.size(); ++i) write(*txNameValues[i].parameter, named.nameChars[i]);
 }

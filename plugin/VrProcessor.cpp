@@ -11,32 +11,29 @@ VrProcessor::VrProcessor()
     for (int s = 0; s < 11; ++s)
     {
         int k = 0;
-        for (int i = 0; i < 93; ++i) slotValues[s][k++] = raw(id(s, 'v', i));
-        for (int i = 0; i < 23; ++i) slotValues[s][k++] = raw(id(s, 'e', i));
-        for (int i = 0; i < 10; ++i) slotValues[s][k++] = raw(id(s, 'a', i));
+        for (int i = 0; i < 93; ++i) slotValues[s][k++] = bind(id(s, 'v', i));
+        for (int i = 0; i < 23; ++i) slotValues[s][k++] = bind(id(s, 'e', i));
+        for (int i = 0; i < 10; ++i) slotValues[s][k++] = bind(id(s, 'a', i));
     }
     engine = raw("engine");
-    for (int i = 0; i < 155; ++i) dxValues[i] = raw("dx" + juce::String(i));
-    for (int i = 0; i < 49; ++i) dxeValues[i] = raw("dxe" + juce::String(i));
-    for (int i = 0; i < 246; ++i) dxfValues[i] = raw("dxf" + juce::String(i));
+    for (int i = 0; i < 155; ++i) dxValues[i] = bind("dx" + juce::String(i));
+    for (int i = 0; i < 49; ++i) dxeValues[i] = bind("dxe" + juce::String(i));
+    for (int i = 0; i < 246; ++i) dxfValues[i] = bind("dxf" + juce::String(i));
     dxExtended = raw("dxExtended");
     dxHasFractional = raw("dxHasFractional");
     txMode = raw("txMode");
     fourModel = raw("fourModel");
-    modelInit = raw("modelInit");
     korgModel = raw("korgModel");
-    korgInit = raw("korgInit");
     classicModel = raw("classicModel");
-    classicInit = raw("classicInit");
     for (int m = 0; m < 8; ++m)
     {
-        for (int i = 0; i < 155; ++i) txValues[m][i] = raw(txId(m, "v" + juce::String(i)));
-        txValues[m][155] = raw(txId(m, "level"));
-        txValues[m][156] = raw(txId(m, "pan"));
-        txValues[m][157] = raw(txId(m, "tune"));
-        txValues[m][158] = raw(txId(m, "on"));
+        for (int i = 0; i < 155; ++i) txValues[m][i] = bind(txId(m, "v" + juce::String(i)));
+        txValues[m][txLevel] = bind(txId(m, "level"));
+        txValues[m][txPan] = bind(txId(m, "pan"));
+        txValues[m][txTune] = bind(txId(m, "tune"));
+        txValues[m][txOn] = bind(txId(m, "on"));
     }
-    for (int i = 0; i < 20; ++i) txNameValues[i] = raw("txName" + juce::String(i));
+    for (int i = 0; i < 20; ++i) txNameValues[i] = bind("txName" + juce::String(i));
     rackEngine = std::make_unique<tx816::Engine>();
 
     gain = raw("gain");
@@ -66,6 +63,11 @@ VrProcessor::RawValue VrProcessor::raw(const juce::String& parameterId) const
     auto* value = parameters.getRawParameterValue(parameterId);
     jassert(value != nullptr);
     return value;
+}
+
+VrProcessor::Bound VrProcessor::bind(const juce::String& parameterId) const
+{
+    return {raw(parameterId), parameters.getParameter(parameterId)};
 }
 
 const juce::String VrProcessor::getName() const { return "Vireo"; }

@@ -53,6 +53,7 @@ public:
     // Engine profiles 0..10 and the voice slot each one plays.
     int engineIndex() const;
     int fourModelIndex() const;
+    static int slotOfProfile(int profile);
     void selectEngine(int profile);
 
     // Bridge between parameters and voice records.
@@ -81,15 +82,24 @@ public:
     std::atomic<int> lastChannel{1};
 
 private:
-    std::array<std::array<RawValue, 126>, 11> slotValues{};
+    // A parameter bound once at construction: its plain value, which the record builders read (on
+    // the audio thread too), and the parameter itself, which the loaders write with host
+    // notification. The tables below hold them in record order, so one table serves both ways.
+    struct Bound
+    {
+        RawValue value = nullptr;
+        juce::RangedAudioParameter* parameter = nullptr;
+    };
+
+    std::array<std::array<Bound, 126>, 11> slotValues{};
     RawValue gain = nullptr, fxProgram = nullptr, fxTime = nullptr, fxBalance = nullptr,
              fxVolume = nullptr, fxModel = nullptr, bypass = nullptr, allAttack = nullptr,
              allDecay = nullptr, allSustain = nullptr, allRelease = nullptr, allVelocity = nullptr,
              filterEnabled = nullptr, filterCutoff = nullptr, filterResonance = nullptr,
              monoLegato = nullptr, portamentoEnabled = nullptr, portamentoTime = nullptr;
-    std::array<RawValue, 155> dxValues{};
-    std::array<RawValue, 49> dxeValues{};
-    std::array<RawValue, 246> dxfValues{};
+    std::array<Bound, 155> dxValues{};
+    std::array<Bound, 49> dxeValues{};
+    std::array<Bound, 246> dxfValues{};
     RawValue dxExtended = nullptr, dxHasFractional = nullptr;
 
 public:
@@ -99,10 +109,11 @@ public:
 private:
     RawValue engine = nullptr;
     int activeEngine = -1;
-    std::array<std::array<RawValue, 159>, 8> txValues{};
-    std::array<RawValue, 20> txNameValues{};
-    RawValue txMode = nullptr, fourModel = nullptr, modelInit = nullptr, korgModel = nullptr,
-             korgInit = nullptr, classicModel = nullptr, classicInit = nullptr;
+    // Each rack module's 155 voice bytes, then its level, pan, detune and switch.
+    static constexpr size_t txLevel = 155, txPan = 156, txTune = 157, txOn = 158;
+    std::array<std::array<Bound, 159>, 8> txValues{};
+    std::array<Bound, 20> txNameValues{};
+    RawValue txMode = nullptr, fourModel = nullptr, korgModel = nullptr, classicModel = nullptr;
     std::unique_ptr<tx816::Engine> rackEngine;
     dx7::Engine dxEngine;
     vr::VireoEngine fourOpEngine;
@@ -115,6 +126,7 @@ public:
 
 private:
     RawValue raw(const juce::String& parameterId) const;
+    Bound bind(const juce::String& parameterId) const;
     vr::GlobalTone globalTone() const;
     template <typename Engine>
     float render(Engine& target, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n);
