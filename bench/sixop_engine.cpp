@@ -40,8 +40,15 @@ dx7::Patch busyVoice()
     return p;
 }
 
-void reportRealtime(benchmark::State& state)
+// Renders kFrames host samples per iteration and reports the rate.
+template <class Engine>
+void renderFrames(benchmark::State& state, Engine& engine)
 {
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i = 0; i < kFrames; ++i) sum += engine.next()[0];
+        benchmark::DoNotOptimize(sum);
+    }
     state.SetItemsProcessed(state.iterations() * kFrames);
     state.counters["realtime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / kHostRate, benchmark::Counter::kIsRate);
@@ -53,13 +60,8 @@ void sixteenVoices(benchmark::State& state, const dx7::Patch& voice)
     engine->prepare(kHostRate);
     engine->setPatch(voice);
     for (int n = 0; n < 16; ++n) engine->noteOn(1, 40 + 3 * n, 100);
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (int i = 0; i < kFrames; ++i) sum += engine->next()[0];
-        benchmark::DoNotOptimize(sum);
-    }
+    renderFrames(state, *engine);
     if (engine->heldVoices() != 16) state.SkipWithError("voices stopped sounding");
-    reportRealtime(state);
 }
 void BM_Dx7EngineSixteenVoices(benchmark::State& state) { sixteenVoices(state, busyVoice()); }
 BENCHMARK(BM_Dx7EngineSixteenVoices)->Unit(benchmark::kMillisecond);
@@ -79,12 +81,7 @@ void BM_Tx816EngineEightModulesEightNotes(benchmark::State& state)
     }
     rack->setRack(r);
     for (int n = 0; n < 8; ++n) rack->noteOn(1, 48 + 3 * n, 100);
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (int i = 0; i < kFrames; ++i) sum += rack->next()[0];
-        benchmark::DoNotOptimize(sum);
-    }
-    reportRealtime(state);
+    renderFrames(state, *rack);
 }
 BENCHMARK(BM_Tx816EngineEightModulesEightNotes)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,6 @@
 #include "rack/FactoryBanks.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tx816 {
 
@@ -19,7 +18,7 @@ void Engine::setRack(const Rack& rack)
     for (int i = 0; i < kModules; ++i) {
         const Layer& layer = rack.layers[i];
         modules[i].setPatch(layer.voice);
-        modules[i].setMasterTune(std::isnan(layer.detune) ? 0.0f : std::clamp(layer.detune, -100.0f, 100.0f));
+        modules[i].setMasterTune(layer.detune);
         level[i] = layer.level;
         pan[i] = layer.pan;
         on[i] = layer.on;

@@ -13,16 +13,9 @@ namespace tx816 {
 
 namespace {
 
-// Copies of the embedded arrays as archive files, one helper per array size.
-BankFile file4104(std::string path, const std::uint8_t (&bytes)[4104]) {
-    return {std::move(path), std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes))};
-}
-
-BankFile file21404(std::string path, const std::uint8_t (&bytes)[21404]) {
-    return {std::move(path), std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes))};
-}
-
-BankFile file5239(std::string path, const std::uint8_t (&bytes)[5239]) {
+// A copy of an embedded array as an archive file.
+template <std::size_t N>
+BankFile file(std::string path, const std::uint8_t (&bytes)[N]) {
     return {std::move(path), std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes))};
 }
 
@@ -57,27 +50,27 @@ const std::vector<Rack>& factoryRacks() {
 const std::vector<BankFile>& allFactoryBankFiles() {
     static const std::vector<BankFile> files = [] {
         std::vector<BankFile> list;
-        list.push_back({"Vireo/Factory-100.syx", std::vector<std::uint8_t>(std::begin(vr::factoryData), std::end(vr::factoryData))});
-        list.push_back(file4104("DX7/ROM1A.syx", dx7::factoryData));
-        list.push_back(file21404("DX7S/Internal-1-32.syx", dx7::extendedBank0));
-        list.push_back(file21404("DX7S/Internal-33-64.syx", dx7::extendedBank1));
-        list.push_back(file5239("DX7S/Cartridge-1-32.syx", dx7::extendedBank2));
-        list.push_back(file5239("DX7S/Cartridge-33-64.syx", dx7::extendedBank3));
-        list.push_back(file21404("DX7II/Bank-1-1-32.syx", dx7::extendedBank4));
-        list.push_back(file21404("DX7II/Bank-1-33-64.syx", dx7::extendedBank5));
-        list.push_back(file21404("DX7II/Bank-2-1-32.syx", dx7::extendedBank6));
-        list.push_back(file21404("DX7II/Bank-2-33-64.syx", dx7::extendedBank7));
+        list.push_back(file("Vireo/Factory-100.syx", vr::factoryData));
+        list.push_back(file("DX7/ROM1A.syx", dx7::factoryData));
+        list.push_back(file("DX7S/Internal-1-32.syx", dx7::extendedBank0));
+        list.push_back(file("DX7S/Internal-33-64.syx", dx7::extendedBank1));
+        list.push_back(file("DX7S/Cartridge-1-32.syx", dx7::extendedBank2));
+        list.push_back(file("DX7S/Cartridge-33-64.syx", dx7::extendedBank3));
+        list.push_back(file("DX7II/Bank-1-1-32.syx", dx7::extendedBank4));
+        list.push_back(file("DX7II/Bank-1-33-64.syx", dx7::extendedBank5));
+        list.push_back(file("DX7II/Bank-2-1-32.syx", dx7::extendedBank6));
+        list.push_back(file("DX7II/Bank-2-33-64.syx", dx7::extendedBank7));
         const std::uint8_t(*modules[8])[4104] = {&bank0, &bank1, &bank2, &bank3, &bank4, &bank5, &bank6, &bank7};
-        for (int m = 0; m < 8; ++m) list.push_back(file4104("TX816/Module-" + std::to_string(m + 1) + ".syx", *modules[m]));
+        for (int m = 0; m < 8; ++m) list.push_back(file("TX816/Module-" + std::to_string(m + 1) + ".syx", *modules[m]));
         const auto four = [&list](const std::string& folder, std::initializer_list<const std::uint8_t(*)[4104]> banks) {
             char letter = 'A';
-            for (const auto* bank : banks) list.push_back(file4104(folder + "/Factory-" + letter++ + ".syx", *bank));
+            for (const auto* bank : banks) list.push_back(file(folder + "/Factory-" + letter++ + ".syx", *bank));
         };
         four("DX11", {&vr::dx11Bank0, &vr::dx11Bank1, &vr::dx11Bank2, &vr::dx11Bank3});
         four("TX81Z", {&vr::tx81zBank0, &vr::tx81zBank1, &vr::tx81zBank2, &vr::tx81zBank3});
         four("V50", {&vr::v50Bank0, &vr::v50Bank1, &vr::v50Bank2, &vr::v50Bank3});
-        list.push_back({"Korg707/Factory-100.syx", std::vector<std::uint8_t>(std::begin(vr::korg707Data), std::end(vr::korg707Data))});
-        list.push_back({"KorgDS8/Factory-100.syx", std::vector<std::uint8_t>(std::begin(vr::korgDS8Data), std::end(vr::korgDS8Data))});
+        list.push_back(file("Korg707/Factory-100.syx", vr::korg707Data));
+        list.push_back(file("KorgDS8/Factory-100.syx", vr::korgDS8Data));
         four("DX21", {&vr::dx21Bank0, &vr::dx21Bank1, &vr::dx21Bank2, &vr::dx21Bank3});
         const std::initializer_list<const std::uint8_t(*)[4104]> dx100{&vr::dx100Bank0, &vr::dx100Bank1, &vr::dx100Bank2,
                                                                         &vr::dx100Bank3, &vr::dx100Bank4, &vr::dx100Bank5,

@@ -213,8 +213,8 @@ void Engine::setPerformance(bool newMono, bool newPortamento, float ms)
 
 void Engine::setMasterTune(float cents)
 {
-    masterTune = cents;
-    if (cents != 0.0f) tuned = true;
+    masterTune = std::isnan(cents) ? 0.0f : std::clamp(cents, -100.0f, 100.0f);
+    if (masterTune != 0.0f) tuned = true;
 }
 
 void Engine::targetPitch(float note, bool glide)
@@ -232,12 +232,7 @@ void Engine::targetPitch(float note, bool glide)
 void Engine::start(int index, int channel, int note, int velocity, bool legato)
 {
     Voice& v = voices[index];
-    if (!legato) {
-        v.dx7Note = Dx7Note{};
-        v.bendAtKeyOn = 8192;
-        v.randomCents = 0.0f;
-        v.unisonCents = 0.0f;
-    }
+    if (!legato) v.dx7Note = Dx7Note{};
     v.note = note;
     v.channel = channel;
     v.velocity = velocity;
@@ -370,19 +365,7 @@ void Engine::monoReturn()
     if (monoCount > 0) {
         const MonoKey key = monoStack[monoCount - 1];
         targetPitch(static_cast<float>(key.note), true);
-        for (int i = 0; i < count; ++i) {
-            Voice& v = voices[i];
-            v.note = key.note;
-            v.channel = key.channel;
-            v.velocity = key.velocity;
-            v.held = true;
-            v.sustained = false;
-            v.active = true;
-            v.serial = ++noteSerial;
-            v.silentBlocks = 0;
-            initNote(v, false);
-            v.bendAtKeyOn = channels[key.channel - 1].bend;
-        }
+        for (int i = 0; i < count; ++i) start(i, key.channel, key.note, key.velocity, true);
         return;
     }
     if (sustain[voices[0].channel - 1]) return;

@@ -54,8 +54,8 @@ public:
     void setPatch(const Patch& patch);
     void setGlobalTone(vr::GlobalTone tone);
     void setPerformance(bool mono, bool portamento, float portamentoMs);
-    // Detune of the whole engine in cents (the rack's per-module detune); once a non-zero
-    // value has been set, every voice is re-tuned per block.
+    // Detune of the whole engine in cents (the rack's per-module detune), limited to +-100, NaN
+    // taken as 0; once a non-zero value has been set, every voice is re-tuned per block.
     void setMasterTune(float cents);
 
     void noteOn(int channel, int note, int velocity);

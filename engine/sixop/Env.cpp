@@ -29,42 +29,14 @@ void Env::update(const std::int32_t r[4], const std::int32_t l[4], std::int32_t 
     if (stage < 4) advance(stage);
 }
 
-std::int32_t Env::getsample()
+std::int32_t Env::stageTarget(std::int32_t s) const
 {
-    if (stage < 3 || (stage < 4 && !down)) {
-        if (rising) {
-            constexpr std::int32_t jumpTarget = 1716 << 16;
-            if (level < jumpTarget) level = jumpTarget;
-            level += (((17 << 24) - level) >> 24) * increment;
-            if (level >= targetLevel) {
-                level = targetLevel;
-                advance(stage + 1);
-            }
-        } else {
-            level -= increment;
-            if (level <= targetLevel) {
-                level = targetLevel;
-                advance(stage + 1);
-            }
-        }
-    }
-    return level;
+    const std::int32_t scaled = ((scaleoutlevel(levels[s]) >> 1) << 6) + outputLevel - 4256;
+    return std::max(scaled, 16) << 16;
 }
 
-void Env::keydown(bool d)
+std::int32_t Env::stageIncrement(std::int32_t s) const
 {
-    if (down == d) return;
-    down = d;
-    advance(d ? 0 : 3);
-}
-
-void Env::advance(std::int32_t newStage)
-{
-    stage = newStage;
-    if (stage < 0 || stage > 3) return;
-    const std::int32_t scaled = ((scaleoutlevel(levels[stage]) >> 1) << 6) + outputLevel - 4256;
-    targetLevel = std::max(scaled, 16) << 16;
-    rising = targetLevel > level;
-    const std::int32_t q = std::min(((rates[stage] * 41) >> 6) + rateScaling, 63);
-    increment = (4 + (q & 3)) << (8 + (q >> 2));
+    const std::int32_t q = std::min(((rates[s] * 41) >> 6) + rateScaling, 63);
+    return (4 + (q & 3)) << (8 + (q >> 2));
 }

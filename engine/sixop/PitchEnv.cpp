@@ -41,38 +41,12 @@ void PitchEnv::rateScale(std::int32_t delta)
     if (stage < 4) advance(stage);
 }
 
-void PitchEnv::advance(std::int32_t newStage)
+std::int32_t PitchEnv::stageTarget(std::int32_t s) const
 {
-    stage = newStage;
-    if (stage < 0 || stage > 3) return;
-    targetLevel = pitchLevel(levels[stage]);
-    rising = targetLevel > level;
-    increment = ratetab[std::clamp(rates[stage], 0, 99)] * unit_;
+    return pitchLevel(levels[s]);
 }
 
-std::int32_t PitchEnv::getsample()
+std::int32_t PitchEnv::stageIncrement(std::int32_t s) const
 {
-    if (stage < 3 || (stage < 4 && !down)) {
-        if (rising) {
-            level += increment;
-            if (level >= targetLevel) {
-                level = targetLevel;
-                advance(stage + 1);
-            }
-        } else {
-            level -= increment;
-            if (level <= targetLevel) {
-                level = targetLevel;
-                advance(stage + 1);
-            }
-        }
-    }
-    return level;
-}
-
-void PitchEnv::keydown(bool d)
-{
-    if (down == d) return;
-    down = d;
-    advance(d ? 0 : 3);
+    return ratetab[std::clamp(rates[s], 0, 99)] * unit_;
 }

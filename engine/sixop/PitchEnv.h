@@ -3,9 +3,11 @@
 // of the operator envelope but move linearly.
 #pragma once
 
+#include "sixop/StageEnvelope.h"
+
 #include <cstdint>
 
-class PitchEnv {
+class PitchEnv : public StageEnvelope<PitchEnv> {
 public:
     // Sets the rate unit for the given core rate; called once per process.
     static void init(double sampleRate);
@@ -16,18 +18,15 @@ public:
     void updateRates(const std::int32_t rates[4]);
     // Adds delta to each rate, limited to 0..99.
     void rateScale(std::int32_t delta);
-    void advance(std::int32_t stage);
-    std::int32_t getsample();
-    void keydown(bool down);
 
     static std::int32_t unit_;
 
     std::int32_t rates[4] = {};
     std::int32_t levels[4] = {};
-    std::int32_t level = 0;
-    std::int32_t targetLevel = 0;
-    bool rising = false;
-    std::int32_t stage = 0;
-    std::int32_t increment = 0;
-    bool down = false;
+
+private:
+    friend class StageEnvelope<PitchEnv>;
+    std::int32_t stageTarget(std::int32_t stage) const;
+    std::int32_t stageIncrement(std::int32_t stage) const;
+    void rise() { level += increment; }
 };

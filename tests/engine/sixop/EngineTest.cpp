@@ -94,6 +94,19 @@ TEST_F(SixOpEngine, ResamplerKeepsTheLevelAcrossHostRates)
     }
 }
 
+TEST_F(SixOpEngine, MasterTuneIsLimitedToAHundredCentsAndNaNIsNoDetune)
+{
+    struct Case { float cents; double expected; };
+    for (const Case c : {Case{30.0f, 30.0}, Case{-250.0f, -100.0}, Case{250.0f, 100.0}, Case{NAN, 0.0}}) {
+        engine->panic();
+        engine->setMasterTune(c.cents);
+        engine->noteOn(1, 60, 100);
+        render(2205); // past the onset
+        const double f = sixoptest::measureFrequency(render(44100), 44100.0);
+        EXPECT_NEAR(sixoptest::cents(f, 261.6256), c.expected, 3.0) << c.cents;
+    }
+}
+
 TEST_F(SixOpEngine, SeventeenthKeyStealsReleasedAndSustainedVoicesFirstThenTheOldest)
 {
     struct Case {
