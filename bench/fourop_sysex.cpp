@@ -2,7 +2,7 @@
 // reader's size limit.
 #include "fourop/Sysex.h"
 #include "fourop/Vmem.h"
-#include "fourop/YamahaBulk.h"
+#include "common/YamahaBulk.h"
 
 #include <benchmark/benchmark.h>
 

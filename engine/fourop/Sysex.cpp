@@ -2,7 +2,7 @@
 #include "fourop/Sysex.h"
 
 #include "fourop/Vmem.h"
-#include "fourop/YamahaBulk.h"
+#include "common/YamahaBulk.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "chip/Chip.h"
-#include "fourop/GlobalTone.h"
+#include "common/GlobalTone.h"
 #include "fourop/Patch.h"
 #include "fourop/VoiceEngine.h"
 

@@ -3,7 +3,7 @@
 // Modules that are switched off keep rendering so that they stay in step.
 #pragma once
 
-#include "fourop/GlobalTone.h"
+#include "common/GlobalTone.h"
 #include "rack/Rack.h"
 #include "sixop/Engine.h"
 

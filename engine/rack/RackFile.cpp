@@ -1,6 +1,6 @@
 #include "rack/RackFile.h"
 
-#include "fourop/YamahaBulk.h"
+#include "common/YamahaBulk.h"
 
 #include "sixop/Pack.h"
 

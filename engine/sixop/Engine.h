@@ -5,7 +5,7 @@
 // audio thread, and none of them allocates or locks.
 #pragma once
 
-#include "fourop/GlobalTone.h"
+#include "common/GlobalTone.h"
 #include "sixop/Controllers.h"
 #include "sixop/Dx7Note.h"
 #include "sixop/Lfo.h"

@@ -1,6 +1,6 @@
 #include "sixop/Sysex.h"
 
-#include "fourop/YamahaBulk.h"
+#include "common/YamahaBulk.h"
 #include "sixop/Pack.h"
 
 #include <algorithm>

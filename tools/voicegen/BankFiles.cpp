@@ -6,7 +6,7 @@
 
 #include "fourop/Sysex.h"
 #include "fourop/Vmem.h"
-#include "fourop/YamahaBulk.h"
+#include "common/YamahaBulk.h"
 #include "rack/RackFile.h"
 #include "sixop/Pack.h"
 
