@@ -7,32 +7,50 @@
 #include <algorithm>
 #include <cmath>
 
-int VrProcessor::engineIndex() const
+VrProcessor::Profile VrProcessor::profile() const
 {
     const float six = engine->load();
     const float classic = classicModel->load();
     const float korg = korgModel->load();
-    if (six < 0.5f && classic > 0.5f) return 7 + static_cast<int>(std::lround(classic));
-    if (six < 0.5f && korg > 0.5f) return 5 + static_cast<int>(std::lround(korg));
-    if (six > 0.5f) return txMode->load() > 0.5f ? 2 : 1;
+    const auto after = [](Profile base, float model) {
+        return static_cast<Profile>(static_cast<int>(base) + static_cast<int>(std::lround(model)));
+    };
+    if (six < 0.5f && classic > 0.5f) return after(Profile::korgDS8, classic);
+    if (six < 0.5f && korg > 0.5f) return after(Profile::v50, korg);
+    if (six > 0.5f) return txMode->load() > 0.5f ? Profile::tx816 : Profile::dx7;
     const float four = fourModel->load();
-    if (four > 0.5f) return 2 + static_cast<int>(std::lround(four));
+    if (four > 0.5f) return after(Profile::tx816, four);
+    return Profile::vireo;
+}
+
+int VrProcessor::engineIndex() const { return static_cast<int>(profile()); }
+
+int VrProcessor::slotOfProfile(Profile profile)
+{
+    const int p = static_cast<int>(profile);
+    if (profile >= Profile::dx21) return p;
+    if (profile >= Profile::dx11) return p - 2;
     return 0;
 }
 
-int VrProcessor::slotOfProfile(int profile) { return profile >= 8 ? profile : (profile >= 3 ? profile - 2 : 0); }
+int VrProcessor::slotOfProfile(int profile) { return slotOfProfile(static_cast<Profile>(profile)); }
 
-int VrProcessor::fourModelIndex() const { return slotOfProfile(engineIndex()); }
+int VrProcessor::fourModelIndex() const { return slotOfProfile(profile()); }
 
-void VrProcessor::selectEngine(int profile)
+void VrProcessor::selectEngine(int wanted)
 {
-    const int c = std::clamp(profile, 0, 10);
+    using enum Profile;
+    const WriteBatch batch(*this);
+    const auto c = static_cast<Profile>(std::clamp(wanted, static_cast<int>(vireo), static_cast<int>(dx100)));
     const int s = slotOfProfile(c);
-    setValue("classicModel", c >= 8 ? static_cast<float>(c - 7) : 0.0f);
-    setValue("korgModel", c == 6 || c == 7 ? static_cast<float>(c - 5) : 0.0f);
-    setValue("fourModel", c >= 3 && c <= 5 ? static_cast<float>(c - 2) : 0.0f);
-    setValue("txMode", c == 2 ? 1.0f : 0.0f);
-    setValue("engine", c == 1 || c == 2 ? 1.0f : 0.0f);
+    const auto model = [c](Profile first, Profile last) {
+        return c >= first && c <= last ? static_cast<float>(static_cast<int>(c) - static_cast<int>(first) + 1) : 0.0f;
+    };
+    setValue("classicModel", model(dx21, dx100));
+    setValue("korgModel", model(korg707, korgDS8));
+    setValue("fourModel", model(dx11, v50));
+    setValue("txMode", c == tx816 ? 1.0f : 0.0f);
+    setValue("engine", c == dx7 || c == tx816 ? 1.0f : 0.0f);
 
     if (s != 0)
     {

@@ -16,10 +16,99 @@ int rounded(const std::atomic<float>* value) { return static_cast<int>(std::lrou
 float finite(float x) { return std::isfinite(x) ? x : 0.0f; }
 } // namespace
 
+// What a block takes from the parameters. The records live here on the stack, with empty labels.
+struct VrProcessor::BlockSettings
+{
+    Profile profile = Profile::vireo;
+    bool legato = false, glide = false;
+    float glideTime = 0.0f;
+    vr::GlobalTone tone;
+    tx816::Rack rack; // read on the TX816 profile only
+    dx7::Patch sixOperatorVoice;
+    vr::Patch fourOperatorVoice;
+    bool filterOn = false;
+    float cutoff = 0.0f, resonance = 0.0f;
+    int effectModel = 0, effectProgram = 0, effectTime = 0, effectBalance = 0;
+    float effectVolume = 0.0f;
+    bool effectBypass = false;
+    float gainTarget = 0.0f;
+};
+
 vr::GlobalTone VrProcessor::globalTone() const
 {
     return {allAttack->load(), allDecay->load(), allSustain->load(), allRelease->load(), allVelocity->load() / 100.0f};
 }
+
+VrProcessor::WriteBatch::WriteBatch(VrProcessor& owner) : owner(owner)
+{
+    owner.openBatches.fetch_add(1);
+    owner.batchEdges.fetch_add(1);
+}
+
+VrProcessor::WriteBatch::~WriteBatch()
+{
+    owner.batchEdges.fetch_add(1);
+    owner.openBatches.fetch_sub(1);
+}
+
+// Reads every setting of the block and tells whether they are whole: no batch of writes was open
+// when the reading began, and none opened or closed while it went on. A batch that opens after
+// the first check and writes a value read here has counted an edge before that write, so the
+// second check sees it.
+bool VrProcessor::readSettings(BlockSettings& s) const
+{
+    const unsigned edges = batchEdges.load();
+    const bool open = openBatches.load() != 0;
+
+    s.profile = profile();
+    s.legato = on(monoLegato);
+    s.glide = on(portamentoEnabled);
+    s.glideTime = portamentoTime->load();
+    s.tone = globalTone();
+    if (s.profile == Profile::tx816) s.rack = txRack();
+    s.sixOperatorVoice = dxPatch();
+    s.fourOperatorVoice = patch(slotOfProfile(s.profile));
+    s.filterOn = on(filterEnabled);
+    s.cutoff = filterCutoff->load();
+    s.resonance = filterResonance->load();
+    s.effectModel = rounded(fxModel);
+    s.effectVolume = fxVolume->load();
+    s.effectProgram = rounded(fxProgram);
+    s.effectTime = rounded(fxTime);
+    s.effectBalance = rounded(fxBalance);
+    s.effectBypass = on(bypass);
+    s.gainTarget = gain->load();
+
+    return !open && batchEdges.load() == edges;
+}
+
+void VrProcessor::apply(const BlockSettings& s)
+{
+    if (activeEngine == Profile::tx816)
+    {
+        rackEngine->setRack(s.rack);
+        rackEngine->setPerformance(s.legato, s.glide, s.glideTime);
+        rackEngine->setGlobalTone(s.tone);
+    }
+
+    dxEngine.setPerformance(s.legato, s.glide, s.glideTime);
+    dxEngine.setGlobalTone(s.tone);
+    dxEngine.setPatch(s.sixOperatorVoice);
+
+    fourOpEngine.setPerformance(s.legato, s.glide, s.glideTime);
+    fourOpEngine.setGlobalTone(s.tone);
+    fourOpEngine.setPatch(0, s.fourOperatorVoice);
+
+    filter.set(s.filterOn, s.cutoff, s.resonance);
+    effects.setModel(s.effectModel);
+    effects.setWetLevel(s.effectVolume);
+    effects.set(s.effectProgram, s.effectTime, s.effectBalance, s.effectBypass);
+    masterGain.setTargetValue(s.gainTarget);
+}
+
+// Releases every key of the on-screen keyboard's state under its own lock and drops its queued
+// events. Nothing is added to any buffer, so nothing grows.
+void VrProcessor::releaseKeyboard(int n) { keyboardState.processNextMidiBuffer(releaseAllKeys, 0, n, false); }
 
 void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -27,13 +116,18 @@ void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     if (!buffer.hasBeenCleared()) buffer.clear();
     const int n = buffer.getNumSamples();
 
-    if (const int profile = engineIndex(); profile != activeEngine)
+    // A block that finds a loader, a restore or a profile switch half done plays on with what it
+    // took last, and leaves a panic that one requested for the block that takes its result.
+    BlockSettings settings;
+    const bool whole = readSettings(settings);
+
+    if (whole && settings.profile != activeEngine)
     {
         fourOpEngine.panic();
         dxEngine.panic();
         rackEngine->panic();
-        keyboardState.reset();
-        activeEngine = profile;
+        releaseKeyboard(n);
+        activeEngine = settings.profile;
     }
 
     if (fourOpEngine.multiPart)
@@ -42,45 +136,25 @@ void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         fourOpEngine.multiPart = false;
     }
 
-    if (const bool hzMode = activeEngine >= 3; fourOpEngine.lfoHzMode != hzMode)
+    if (const bool hzMode = static_cast<int>(activeEngine) >= static_cast<int>(Profile::dx11);
+        fourOpEngine.lfoHzMode != hzMode)
     {
         fourOpEngine.lfoHzMode = hzMode;
         fourOpEngine.updateLFO(0);
     }
 
-    const bool legato = on(monoLegato);
-    const bool glide = on(portamentoEnabled);
-    const float glideTime = portamentoTime->load();
-    const vr::GlobalTone tone = globalTone();
-    if (activeEngine == 2)
+    if (whole)
     {
-        rackEngine->setRack(txRack());
-        rackEngine->setPerformance(legato, glide, glideTime);
-        rackEngine->setGlobalTone(tone);
-    }
-
-    dxEngine.setPerformance(legato, glide, glideTime);
-    dxEngine.setGlobalTone(tone);
-    dxEngine.setPatch(dxPatch());
-
-    fourOpEngine.setPerformance(legato, glide, glideTime);
-    fourOpEngine.setGlobalTone(tone);
-    fourOpEngine.setPatch(0, patch(slotOfProfile(activeEngine)));
-
-    filter.set(on(filterEnabled), filterCutoff->load(), filterResonance->load());
-    effects.setModel(rounded(fxModel));
-    effects.setWetLevel(fxVolume->load());
-    effects.set(rounded(fxProgram), rounded(fxTime), rounded(fxBalance), on(bypass));
-    masterGain.setTargetValue(gain->load());
-
-    if (panicRequested.exchange(false))
-    {
-        fourOpEngine.panic();
-        dxEngine.panic();
-        rackEngine->panic();
-        keyboardState.allNotesOff(0);
-        pitchWheelPosition.exchange(8192);
-        modWheelPosition.exchange(0);
+        apply(settings);
+        if (panicRequested.exchange(false))
+        {
+            fourOpEngine.panic();
+            dxEngine.panic();
+            rackEngine->panic();
+            releaseKeyboard(n);
+            pitchWheelPosition.exchange(8192);
+            modWheelPosition.exchange(0);
+        }
     }
 
     keyboardState.processNextMidiBuffer(midi, 0, n, true);
@@ -88,8 +162,8 @@ void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     float peak = 0.0f;
     switch (activeEngine)
     {
-        case 1: peak = render(dxEngine, buffer, midi, n); break;
-        case 2: peak = render(*rackEngine, buffer, midi, n); break;
+        case Profile::dx7: peak = render(dxEngine, buffer, midi, n); break;
+        case Profile::tx816: peak = render(*rackEngine, buffer, midi, n); break;
         default: peak = render(fourOpEngine, buffer, midi, n); break;
     }
     outputLevel.exchange(peak);

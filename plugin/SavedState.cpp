@@ -118,6 +118,7 @@ bool VrProcessor::restoreState(const void* data, int size)
     }
 
     tree.setProperty("schema", currentSchema, nullptr);
+    const WriteBatch batch(*this);
     parameters.replaceState(tree);
     panicRequested.exchange(true);
     return true;

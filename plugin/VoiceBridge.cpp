@@ -1,6 +1,6 @@
 // The bridge between parameters and voice records: builders that read the parameters into a
 // four-operator voice, a six-operator voice or a TX816 rack, and loaders that write a record's
-// parameters with host notification.
+// parameters with host notification, each as one batch that the audio thread takes whole.
 #include "VrProcessor.h"
 
 #include <algorithm>
@@ -78,6 +78,7 @@ tx816::Rack VrProcessor::txRack() const
 
 void VrProcessor::resetGlobalTone()
 {
+    const WriteBatch batch(*this);
     for (const char* parameterId : extensionIds)
         if (auto* parameter = parameters.getParameter(parameterId))
             write(*parameter, parameter->convertFrom0to1(parameter->getDefaultValue()));
@@ -86,6 +87,7 @@ void VrProcessor::resetGlobalTone()
 void VrProcessor::loadPatch(int slot, const vr::Patch& voice)
 {
     if (static_cast<unsigned>(slot) > 10u || !voice.valid()) return;
+    const WriteBatch batch(*this);
     panicRequested.exchange(true);
     if (slot == 0)
     {
@@ -105,6 +107,7 @@ void VrProcessor::loadPatch(int slot, const vr::Patch& voice)
 void VrProcessor::loadDXPatch(const dx7::Patch& voice)
 {
     if (!voice.valid()) return;
+    const WriteBatch batch(*this);
     panicRequested.exchange(true);
     resetGlobalTone();
     selectEngine(1);
@@ -128,6 +131,7 @@ void VrProcessor::loadDXPatch(const dx7::Patch& voice)
 void VrProcessor::loadTXVoice(int module, const dx7::Patch& voice)
 {
     if (static_cast<unsigned>(module) > 7u || !voice.valid() || voice.extended || voice.hasFractional) return;
+    const WriteBatch batch(*this);
     panicRequested.exchange(true);
     const auto& values = txValues[static_cast<size_t>(module)];
     for (size_t i = 0; i < voice.data.size(); ++i) write(*values[i].parameter, voice.data[i]);
@@ -136,6 +140,7 @@ void VrProcessor::loadTXVoice(int module, const dx7::Patch& voice)
 void VrProcessor::loadTXRack(const tx816::Rack& rack)
 {
     if (!rack.valid()) return;
+    const WriteBatch batch(*this);
     panicRequested.exchange(true);
     resetGlobalTone();
     selectEngine(2);
@@ -154,6 +159,7 @@ void VrProcessor::loadTXRack(const tx816::Rack& rack)
 
 void VrProcessor::renameTXRack(const juce::String& name)
 {
+    const WriteBatch batch(*this);
     tx816::Rack named;
     named.setName(name.toStdString());
     for (size_t i = 0; i < named.nameChars.size(); ++i) write(*txNameValues[i].parameter, named.nameChars[i]);

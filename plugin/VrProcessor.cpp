@@ -2,6 +2,8 @@
 // factory function the framework's wrapper calls.
 #include "VrProcessor.h"
 
+#include "effects/AudioGuard.h"
+
 #include <cmath>
 
 VrProcessor::VrProcessor()
@@ -34,6 +36,7 @@ VrProcessor::VrProcessor()
         txValues[m][txOn] = bind(txId(m, "on"));
     }
     for (int i = 0; i < 20; ++i) txNameValues[i] = bind("txName" + juce::String(i));
+    for (int channel = 1; channel <= 16; ++channel) releaseAllKeys.addEvent(juce::MidiMessage::allNotesOff(channel), 0);
     rackEngine = std::make_unique<tx816::Engine>();
 
     gain = raw("gain");
@@ -74,18 +77,22 @@ const juce::String VrProcessor::getName() const { return "Vireo"; }
 
 void VrProcessor::prepareToPlay(double sampleRate, int)
 {
+    // Each engine guards the host's rate itself; the gain ramp and the latency, which become
+    // whole numbers of frames, use the rate the effect units run at (48 kHz for a rate that is
+    // not finite, not positive or beyond what hosts offer).
+    const double rate = vr::usableSampleRate(sampleRate);
     fourOpEngine.prepare(sampleRate);
     dxEngine.prepare(sampleRate);
     rackEngine->prepare(sampleRate);
-    activeEngine = -1;
+    activeEngine = Profile::none;
     effects.prepare(sampleRate);
     filter.prepare(sampleRate);
-    masterGain.reset(sampleRate, 0.02);
+    masterGain.reset(rate, 0.02);
     masterGain.setCurrentAndTargetValue(gain->load());
-    keyboardState.reset();
+    releaseKeyboard(0);
     pitchWheelPosition.exchange(8192);
     modWheelPosition.exchange(0);
-    setLatencySamples(static_cast<int>(std::ceil(16.0 * sampleRate / 44100.0)));
+    setLatencySamples(static_cast<int>(std::ceil(16.0 * rate / 44100.0)));
 }
 
 void VrProcessor::releaseResources() {}

@@ -50,6 +50,26 @@ public:
     static juce::String txId(int module, const juce::String& key);
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
+    // The instrument that plays, worked out from the selection parameters. The int forms below
+    // carry the same numbers (0..10) for callers that keep profiles as integers.
+    enum class Profile
+    {
+        none = -1, // only the audio thread's state before its first block
+        vireo = 0,
+        dx7,
+        tx816,
+        dx11,
+        tx81z,
+        v50,
+        korg707,
+        korgDS8,
+        dx21,
+        dx27,
+        dx100
+    };
+    Profile profile() const;
+    static int slotOfProfile(Profile profile);
+
     // Engine profiles 0..10 and the voice slot each one plays.
     int engineIndex() const;
     int fourModelIndex() const;
@@ -73,6 +93,12 @@ public:
 
     // Writes every embedded factory bank with a README into one ZIP archive.
     juce::Result exportFactoryBanks(const juce::File& target) const;
+
+    // The engines as the audio thread left them, for reading between blocks on the thread that
+    // renders (or while no block runs).
+    const vr::VireoEngine& fourOperatorEngine() const { return fourOpEngine; }
+    const dx7::Engine& sixOperatorEngine() const { return dxEngine; }
+    const tx816::Engine& tx816Engine() const { return *rackEngine; }
 
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
@@ -108,7 +134,7 @@ public:
 
 private:
     RawValue engine = nullptr;
-    int activeEngine = -1;
+    Profile activeEngine = Profile::none;
     // Each rack module's 155 voice bytes, then its level, pan, detune and switch.
     static constexpr size_t txLevel = 155, txPan = 156, txTune = 157, txOn = 158;
     std::array<std::array<Bound, 159>, 8> txValues{};
@@ -125,6 +151,33 @@ public:
     std::atomic<bool> panicRequested{false};
 
 private:
+    // A run of parameter writes that belong together (a loader, a restore, a profile switch), open
+    // for the object's life. While any is open, and across any that opened and closed while the
+    // audio thread was reading, the audio thread keeps the settings it last took whole.
+    class WriteBatch
+    {
+    public:
+        explicit WriteBatch(VrProcessor& owner);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+
+    private:
+        VrProcessor& owner;
+    };
+    std::atomic<int> openBatches{0};
+    std::atomic<unsigned> batchEdges{0}; // counts every opening and closing
+
+    // Everything a block takes from the parameters, read in one go so it can be taken whole.
+    struct BlockSettings;
+    bool readSettings(BlockSettings& settings) const;
+    void apply(const BlockSettings& settings);
+
+    // Sixteen all-notes-off messages, one per channel, that the on-screen keyboard's state reads
+    // to release every key (telling its listeners) without queueing anything.
+    juce::MidiBuffer releaseAllKeys;
+    void releaseKeyboard(int n);
+
     RawValue raw(const juce::String& parameterId) const;
     Bound bind(const juce::String& parameterId) const;
     vr::GlobalTone globalTone() const;

@@ -1,6 +1,11 @@
 // The audio callback never allocates: every heap request made while a block renders is counted,
-// through profile changes, voice, tone and effect changes, notes, wheels and panics.
+// through profile changes, voice, tone and effect changes, notes, wheels and panics, with keys
+// held on the on-screen keyboard and through the host, and after every loader and a restore.
 #include "Support.h"
+
+#include "fourop/FactoryVoices.h"
+#include "rack/FactoryBanks.h"
+#include "sixop/FactoryVoices.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -86,6 +91,17 @@ TEST(AudioThreadTest, BlocksAllocateNothing)
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
 
+    // Keys held the two ways the keyboard state hears of them: notes of the host on every
+    // channel, which it follows, and keys of the on-screen keyboard, which it queues itself.
+    const auto holdKeys = [&] {
+        for (int channel = 1; channel <= 16; ++channel)
+            for (int k = 0; k < 4; ++k)
+                midi.addEvent(juce::MidiMessage::noteOn(channel, 36 + 5 * k + channel, (juce::uint8) 90), k);
+        for (int k = 0; k < 8; ++k) p.keyboardState.noteOn(1 + k % 3, 72 + k, 0.8f);
+    };
+    juce::MemoryBlock saved;
+    p.getStateInformation(saved);
+
     struct Step
     {
         const char* what;
@@ -108,8 +124,19 @@ TEST(AudioThreadTest, BlocksAllocateNothing)
         {"effect program on the legacy unit", [&] { p.setValue("fxProgram", 5); }},
         {"filter", [&] { p.setValue("filterEnabled", 1); p.setValue("filterCutoff", 800.0f); }},
         {"wheels", [&] { p.pendingPitchBend = 100; p.pendingModWheel = 20; }},
-        // Keys held in the on-screen keyboard's state (which follows the host's notes) are released
-        // by a panic into the framework's own queue; here the notes end before the panic.
+        {"keys held", holdKeys},
+        {"panic with keys held", [&] { p.panicRequested = true; }},
+        {"keys held again", holdKeys},
+        {"profile change with keys held", [&] { p.selectEngine(3); }},
+        {"restore with keys held", [&] { holdKeys(); p.restoreState(saved.getData(), static_cast<int>(saved.getSize())); }},
+        {"four-operator voice into the playing slot", [&] { holdKeys(); p.loadPatch(0, vr::modelFactoryPatches(0).at(5)); }},
+        {"four-operator voice into another slot", [&] { holdKeys(); p.loadPatch(4, vr::modelFactoryPatches(4).at(2)); }},
+        {"six-operator voice", [&] { holdKeys(); p.loadDXPatch(dx7::extendedFactoryPatches().at(3)); }},
+        {"rack", [&] { holdKeys(); p.loadTXRack(tx816::factoryRacks().at(1)); }},
+        {"rack module voice", [&] { holdKeys(); p.loadTXVoice(5, tx816::factoryBanks()[5].at(7)); }},
+        {"rack name", [&] { holdKeys(); p.renameTXRack("Held keys"); }},
+        {"global tone reset", [&] { holdKeys(); p.resetGlobalTone(); }},
+        {"back to the first profile", [&] { holdKeys(); p.selectEngine(0); }},
         {"note-offs", [&] { for (int k = 0; k < 8; ++k) midi.addEvent(juce::MidiMessage::noteOff(1, 48 + 3 * k), k); }},
         {"panic", [&] { p.panicRequested = true; }},
         {"DX7 profile", [&] { p.selectEngine(1); }},

@@ -1,6 +1,9 @@
 // The processor's fixed answers, preparation and bus layouts.
 #include "Support.h"
 
+#include <cmath>
+#include <limits>
+
 TEST(FrameTest, FixedAnswersBeforePreparation)
 {
     VrProcessor p;
@@ -32,6 +35,21 @@ TEST(FrameTest, LatencyFollowsTheSampleRate)
     {
         p.prepareToPlay(rate, 256);
         EXPECT_EQ(p.getLatencySamples(), latency) << rate;
+    }
+}
+
+TEST(FrameTest, RatesThatAreNotUsableFallBackToTheDefault)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double rate : {nan, inf, -inf, 0.0, -44100.0, 1e300})
+    {
+        VrProcessor p;
+        p.prepareToPlay(rate, 512);
+        EXPECT_EQ(p.getLatencySamples(), 18) << rate;
+        const float peak = test::peakOver(p, 4096, {{0, juce::MidiMessage::noteOn(1, 60, 0.8f)}});
+        EXPECT_TRUE(std::isfinite(peak)) << rate;
+        EXPECT_GT(peak, 1e-3f) << rate;
     }
 }
 

@@ -94,7 +94,7 @@ TEST(RenderTest, OnScreenKeyboardPlaysAndIsForgottenOnProfileChange)
     test::block(*p, 512);
     EXPECT_FALSE(p->keyboardState.isNoteOnForChannels(0xffff, 60));
 
-    // A panic releases held on-screen keys; their note-offs follow the silenced engines.
+    // A panic releases held on-screen keys after the engines were silenced.
     test::block(*p, 512);
     p->keyboardState.noteOn(1, 62, 0.8f);
     EXPECT_GT(test::peakOver(*p, 4096), 1e-3f);
@@ -102,6 +102,35 @@ TEST(RenderTest, OnScreenKeyboardPlaysAndIsForgottenOnProfileChange)
     test::block(*p, 512);
     EXPECT_FALSE(p->keyboardState.isNoteOnForChannels(0xffff, 62));
     EXPECT_LT(test::peakOver(*p, 2048), 1e-4f);
+}
+
+TEST(RenderTest, PanicReleasesEveryKeyAndTellsTheKeyboardsListeners)
+{
+    // The on-screen keyboard's display learns of released keys through the state's listeners.
+    struct Releases : juce::MidiKeyboardState::Listener
+    {
+        int count = 0;
+        void handleNoteOn(juce::MidiKeyboardState*, int, int, float) override {}
+        void handleNoteOff(juce::MidiKeyboardState*, int, int, float) override { ++count; }
+    } releases;
+
+    auto p = preparedOn(0);
+    test::block(*p, 512);
+    test::block(*p, 512, {{0, on(48, 3)}}); // a key held by the host, which the state follows
+    p->keyboardState.addListener(&releases);
+    // Keys pressed just before the panic, not yet heard by any block, are dropped with it
+    // instead of sounding after it.
+    p->keyboardState.noteOn(1, 60, 0.8f);
+    p->keyboardState.noteOn(2, 67, 0.8f);
+    releases.count = 0;
+    p->panicRequested = true;
+    test::block(*p, 512);
+    EXPECT_EQ(releases.count, 3);
+    EXPECT_FALSE(p->keyboardState.isNoteOnForChannels(0xffff, 48));
+    EXPECT_FALSE(p->keyboardState.isNoteOnForChannels(0xffff, 60));
+    EXPECT_FALSE(p->keyboardState.isNoteOnForChannels(0xffff, 67));
+    EXPECT_LT(test::peakOver(*p, 2048), 1e-4f);
+    p->keyboardState.removeListener(&releases);
 }
 
 TEST(RenderTest, MonoOutputIsTheAverage)

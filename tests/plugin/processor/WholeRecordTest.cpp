@@ -1,0 +1,163 @@
+// A record reaches its engine whole: while one thread loads two records alternately, another
+// renders blocks and plays notes, and after every block the engine holds one of the two records,
+// never a mixture.
+#include "Support.h"
+
+#include "fourop/FactoryVoices.h"
+#include "rack/FactoryBanks.h"
+#include "sixop/FactoryVoices.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace
+{
+// Which of the two records an engine holds: 0 or 1, or -1 for neither.
+using Recognise = std::function<int(const VrProcessor&)>;
+
+struct Tally
+{
+    int blocks = 0;
+    int torn = 0;
+    std::array<int, 2> seen{};
+};
+
+// Loads record 0, then alternates 1, 0, 1, ... from this thread while a second thread renders
+// blocks with notes and asks after each block which record the engine holds. After each load the
+// loader waits until two more blocks have run, so the renderer keeps taking new records.
+Tally alternate(VrProcessor& p, const std::function<void(int)>& load, const Recognise& recognise, int loads)
+{
+    load(0);
+    p.prepareToPlay(48000.0, 16);
+    test::block(p, 16); // the engines take record 0 before the threads start
+    std::atomic<int> blocks{0};
+    std::atomic<bool> done{false};
+    Tally tally;
+
+    std::thread renderer([&] {
+        juce::AudioBuffer<float> buffer(2, 16); // short blocks, so that many overlap each load
+        juce::MidiBuffer midi;
+        midi.ensureSize(1024);
+        for (int b = 0; !done.load(); ++b)
+        {
+            if (b % 6 == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 60 + b % 5, (juce::uint8) 100), 3);
+            if (b % 6 == 3) midi.addEvent(juce::MidiMessage::allNotesOff(1), 0);
+            p.processBlock(buffer, midi);
+            const int which = recognise(p);
+            ++tally.blocks;
+            if (which < 0)
+                ++tally.torn;
+            else
+                ++tally.seen[static_cast<size_t>(which)];
+            blocks.fetch_add(1);
+        }
+    });
+
+    for (int i = 1; i <= loads; ++i)
+    {
+        load(i % 2);
+        const int after = blocks.load();
+        while (blocks.load() < after + 2) std::this_thread::yield();
+    }
+    done = true;
+    renderer.join();
+    return tally;
+}
+
+void expectWhole(const Tally& tally, const char* what)
+{
+    EXPECT_EQ(tally.torn, 0) << what << ": " << tally.torn << " of " << tally.blocks << " blocks held a mixed record";
+    EXPECT_GT(tally.seen[0], 0) << what;
+    EXPECT_GT(tally.seen[1], 0) << what;
+}
+
+int matching(bool first, bool second) { return first ? 0 : (second ? 1 : -1); }
+
+bool sameVoice(const dx7::Patch& held, const dx7::Patch& voice)
+{
+    return held.data == voice.data && held.extra == voice.extra && held.fractional == voice.fractional
+           && held.extended == voice.extended && held.hasFractional == voice.hasFractional;
+}
+} // namespace
+
+TEST(WholeRecordTest, FourOperatorVoices)
+{
+    const std::array voices{vr::modelFactoryPatches(0).at(1), vr::modelFactoryPatches(0).at(7)};
+    // The engine keeps the effect bytes for the effect unit; the voice is bytes 0..125.
+    const auto same = [](const vr::Patch& held, const vr::Patch& voice) {
+        return std::equal(voice.data.begin(), voice.data.begin() + vr::Patch::effectProgram, held.data.begin());
+    };
+    VrProcessor p;
+    const auto tally = alternate(
+        p, [&](int k) { p.loadPatch(0, voices[static_cast<size_t>(k)]); },
+        [&](const VrProcessor& q) {
+            const auto& held = q.fourOperatorEngine().patchSlots[0];
+            return matching(same(held, voices[0]), same(held, voices[1]));
+        },
+        300);
+    expectWhole(tally, "four-operator voices");
+}
+
+TEST(WholeRecordTest, SixOperatorVoices)
+{
+    // A plain and an extended voice, so the flags and extra blocks change too.
+    const std::array voices{dx7::factoryPatches().at(4), dx7::extendedFactoryPatches().at(9)};
+    VrProcessor p;
+    const auto tally = alternate(
+        p, [&](int k) { p.loadDXPatch(voices[static_cast<size_t>(k)]); },
+        [&](const VrProcessor& q) {
+            const auto& held = q.sixOperatorEngine().effectivePatch();
+            return matching(sameVoice(held, voices[0]), sameVoice(held, voices[1]));
+        },
+        200);
+    expectWhole(tally, "six-operator voices");
+}
+
+TEST(WholeRecordTest, Racks)
+{
+    const std::array racks{tx816::factoryRacks().at(0), tx816::factoryRacks().at(1)};
+    const auto holds = [](const VrProcessor& q, const tx816::Rack& rack) {
+        for (int m = 0; m < 8; ++m)
+            if (!sameVoice(q.tx816Engine().module(m).effectivePatch(), rack.layers[static_cast<size_t>(m)].voice))
+                return false;
+        return true;
+    };
+    VrProcessor p;
+    const auto tally = alternate(
+        p, [&](int k) { p.loadTXRack(racks[static_cast<size_t>(k)]); },
+        [&](const VrProcessor& q) { return matching(holds(q, racks[0]), holds(q, racks[1])); }, 60);
+    expectWhole(tally, "racks");
+}
+
+TEST(WholeRecordTest, RestoredStates)
+{
+    const std::array voices{vr::modelFactoryPatches(0).at(3), vr::modelFactoryPatches(0).at(11)};
+    std::array<juce::MemoryBlock, 2> states;
+    {
+        VrProcessor source;
+        for (size_t k = 0; k < 2; ++k)
+        {
+            source.loadPatch(0, voices[k]);
+            source.getStateInformation(states[k]);
+        }
+    }
+    VrProcessor p;
+    const auto tally = alternate(
+        p,
+        [&](int k) {
+            const auto& state = states[static_cast<size_t>(k)];
+            ASSERT_TRUE(p.restoreState(state.getData(), static_cast<int>(state.getSize())));
+        },
+        [&](const VrProcessor& q) {
+            const auto& held = q.fourOperatorEngine().patchSlots[0];
+            const auto same = [&](const vr::Patch& voice) {
+                return std::equal(voice.data.begin(), voice.data.begin() + vr::Patch::effectProgram, held.data.begin());
+            };
+            return matching(same(voices[0]), same(voices[1]));
+        },
+        40);
+    expectWhole(tally, "restored states");
+}
