@@ -5,6 +5,7 @@
 #include "korg/KorgVoice.h"
 #include "korg/Pack7.h"
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -81,23 +82,31 @@ inline Bytes singleDump(std::uint8_t modelByte, const korgfm::Voice& u) {
     return message(modelByte, 0x40, Bytes(u.begin(), u.end()));
 }
 
-// The Korg 707 single-voice byte order of a record (the reader puts it back into record order).
+// Where the Korg 707 sends each record byte in its single-voice dump, written out position by
+// position from the dump layout (not derived from the reader): entry j is the record byte at dump
+// position j, -1 where the position carries none. The envelope groups and the octave / bend group
+// send their last byte first; positions 72..74 carry bytes 77..79 and 77..80 bytes 80..83.
+inline constexpr std::array<int, 84> korg707SinglePositions{
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, // 0..20
+    25, 21, 22, 23, 24,                                                                 // 21..25
+    26, 27,                                                                             // 26..27
+    32, 28, 29, 30, 31,                                                                 // 28..32
+    33,                                                                                 // 33
+    38, 34, 35, 36, 37,                                                                 // 34..38
+    39,                                                                                 // 39
+    44, 40, 41, 42, 43,                                                                 // 40..44
+    45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, // 45..65
+    71, 66, 67, 68, 69, 70,                                                             // 66..71
+    77, 78, 79, 75, 76,                                                                 // 72..76
+    80, 81, 82, 83,                                                                     // 77..80
+    -1, -1, -1};                                                                        // 81..83
+
+// The 84 bytes of a Korg 707 single-voice dump of a record, placed by the table above.
 inline korgfm::Voice to707SingleOrder(const korgfm::Voice& k) {
-    korgfm::Voice u = k;
-    const auto rotate = [&](int first, int last) {
-        for (int i = first; i < last; ++i)
-            u[i + 1] = k[i];
-        u[first] = k[last];
-    };
-    rotate(21, 25);
-    rotate(28, 32);
-    rotate(34, 38);
-    rotate(40, 44);
-    rotate(66, 71);
-    for (int i = 0; i < 3; ++i)
-        u[72 + i] = k[77 + i];
-    for (int i = 0; i < 4; ++i)
-        u[77 + i] = k[80 + i];
+    korgfm::Voice u{};
+    for (std::size_t j = 0; j < u.size(); ++j)
+        if (const int i = korg707SinglePositions[j]; i >= 0)
+            u[j] = k[static_cast<std::size_t>(i)];
     return u;
 }
 
