@@ -238,13 +238,8 @@ std::array<float, 2> Effects::native(float x)
     return {limitAudio(left), limitAudio(right)};
 }
 
-// Where the routine can be picked when the program loads, the gate sums also get an AVX version:
-// eight lanes instead of four, the same products added in the same order (AVX brings no fused
-// multiply-add, so the sums are the same bit for bit).
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
-[[gnu::target_clones("avx", "default")]]
-#endif
-void Effects::fillGateBlock()
+// A group of outputs per pass, every tap added to each in order 0..95 (see the header).
+[[gnu::always_inline]] inline void Effects::sumGateBlock()
 {
     static_assert(gateGroup == 4 * GateSums::size);
     int shortest = gateBlockSize;
@@ -285,6 +280,26 @@ void Effects::fillGateBlock()
     }
     gateBlockNext = 0;
     gateBlockLength = length;
+}
+
+// Where the processor offers AVX, the gate sums take a routine compiled for it: eight lanes
+// instead of four, the same products added in the same order (AVX brings no fused multiply-add,
+// so the sums are the same bit for bit). The choice is an ordinary test of a member, made when
+// the unit is built, so nothing runs before main and every compiler and sanitizer sees plain code.
+#if defined(__GNUC__) && defined(__x86_64__)
+bool Effects::avxAvailable() { return __builtin_cpu_supports("avx"); }
+[[gnu::target("avx")]] void Effects::sumGateBlockAvx() { sumGateBlock(); }
+#else
+bool Effects::avxAvailable() { return false; }
+void Effects::sumGateBlockAvx() { sumGateBlock(); }
+#endif
+
+void Effects::fillGateBlock()
+{
+    if (wideGate)
+        sumGateBlockAvx();
+    else
+        sumGateBlock();
 }
 
 } // namespace vr

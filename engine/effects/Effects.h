@@ -120,6 +120,12 @@ private:
     int gateBlockNext = 0;
     int gateBlockLength = 0;
     void fillGateBlock();
+    // The sums of fillGateBlock, inlined into the routine for the baseline processor and into one
+    // compiled for AVX, which fillGateBlock takes where the processor offers it.
+    inline void sumGateBlock();
+    void sumGateBlockAvx();
+    static bool avxAvailable();
+    bool wideGate = avxAvailable();
 
     // Reverb gains and delay time go straight to their targets (not after a mere time change).
     void jumpToTargets();
