@@ -122,9 +122,16 @@ private:
 
     void timerCallback() override;
 
-    // Control callbacks that more than one unit of the window shares.
-    void extendedToggleClicked();  // "Use extended voice data" changed
-    void monoLegatoToggleClicked(); // "Mono / Legato" changed
+    // Frame (construction, callbacks, looks, layout and painting).
+
+    // Pages and diagrams. The two toggle callbacks are wired by the constructor.
+    void extendedToggleClicked();   // "Use extended voice data" clicked
+    void monoLegatoToggleClicked(); // "Mono / Legato" clicked
+
+    // Synchronisation, preset lists and hot-spots.
+
+    // File dialogs.
+
 
     VrProcessor& processorRef;
     ThinLook thinLook;
