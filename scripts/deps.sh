@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing Vireo needs, when any is missing.
 # Sourced by install.sh and test.sh; safe to run again.
 vireo_packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   juce-modules-source juce-tools
   libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libasound2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
