@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the full build with GCC (engine, plug-in, tools, benchmarks
 # compiled); the engine, processor and window tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; and a build of everything with Clang 14 under ThreadSanitizer, which
-# runs the plug-in's tests (those that drive the processor from a second thread among them).
+# runs the processor's and the window's tests (those that drive the processor from a second thread
+# among them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
