@@ -136,8 +136,7 @@ void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         fourOpEngine.multiPart = false;
     }
 
-    if (const bool hzMode = static_cast<int>(activeEngine) >= static_cast<int>(Profile::dx11);
-        fourOpEngine.lfoHzMode != hzMode)
+    if (const bool hzMode = activeEngine >= Profile::dx11; fourOpEngine.lfoHzMode != hzMode)
     {
         fourOpEngine.lfoHzMode = hzMode;
         fourOpEngine.updateLFO(0);
