@@ -240,6 +240,19 @@ void drawControlPlate(juce::Graphics& g) {
     g.drawRoundedRectangle(plate, 10.0f, 1.2f);
 }
 
+// A speaker grille beside the controls: horizontal slots in a shallow recess.
+void drawGrille(juce::Graphics& g) {
+    const Rect field(1590.0f, 40.0f, 150.0f, 296.0f);
+    recess(g, field, 8.0f, Colour(0xff1c2023));
+    for (float y = field.getY() + 14.0f; y < field.getBottom() - 10.0f; y += 12.0f) {
+        const Rect slot(field.getX() + 14.0f, y, field.getWidth() - 28.0f, 5.0f);
+        g.setColour(juce::Colours::white.withAlpha(0.08f));
+        g.fillRoundedRectangle(slot.translated(0.0f, 1.5f), 2.5f);
+        g.setColour(Colour(0xff030404));
+        g.fillRoundedRectangle(slot, 2.5f);
+    }
+}
+
 void drawLogo(juce::Graphics& g) {
     const float left = 74.0f;
     const Caption name{70.0f, 0.135f, 0.34f};
@@ -410,6 +423,8 @@ void drawVolumeKnob(juce::Graphics& g) {
     g.drawLine({polar(pointer, 0.35f * cap), polar(pointer, cap - 6.0f)}, 4.0f);
 
     printCentred(g, "VOLUME", c.x, area.getBottom() + 10.0f, {15.0f, 0.15f, 0.4f}, kInk);
+    printCentred(g, "MASTER", c.x, 36.0f, {11.0f, 0.16f, 0.5f}, kInkDim);
+    bracket(g, c.x - 70.0f, c.x + 70.0f, 56.0f, kInkDim.withAlpha(0.6f));
 }
 
 void drawDisplay(juce::Graphics& g) {
@@ -592,6 +607,7 @@ Pixels draw() {
         juce::Graphics g(image);
         drawBody(g);
         drawControlPlate(g);
+        drawGrille(g);
         drawLogo(g);
         drawRoutingChart(g);
         drawVolumeKnob(g);

@@ -21,6 +21,9 @@ struct Pixels {
 // Draws the whole panel, kWidth x kHeight. The result depends on nothing outside this code.
 Pixels draw();
 
+// The picture with the areas of Layout.h outlined in magenta, for checking the alignment by eye.
+Pixels withLayoutOutlines(Pixels pixels);
+
 // The picture as a PNG file (RGB, no alpha).
 std::vector<std::uint8_t> encodePng(const Pixels& pixels);
 

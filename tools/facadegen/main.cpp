@@ -1,15 +1,20 @@
 // facadegen: writes the front-panel picture of the plug-in window (by default resources/Facade.png
 // of the current directory). Run by hand from the source tree after changing the drawing:
 //   build/dev/tools/facadegen resources/Facade.png
+// With --preview first, it writes the picture with the control areas outlined instead:
+//   build/dev/tools/facadegen --preview /tmp/facade-layout.png
 #include "Facade.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 int main(int argc, char** argv) {
-    const std::filesystem::path path = argc > 1 ? argv[1] : "resources/Facade.png";
-    const auto bytes = facade::encodePng(facade::draw());
+    const bool preview = argc > 1 && std::string_view(argv[1]) == "--preview";
+    const int pathArg = preview ? 2 : 1;
+    const std::filesystem::path path = argc > pathArg ? argv[pathArg] : preview ? "facade-layout.png" : "resources/Facade.png";
+    const auto bytes = facade::encodePng(preview ? facade::withLayoutOutlines(facade::draw()) : facade::draw());
     if (bytes.empty()) {
         std::cerr << "facadegen: the picture could not be encoded\n";
         return 1;
