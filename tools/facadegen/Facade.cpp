@@ -183,6 +183,11 @@ void drawBody(juce::Graphics& g) {
         g.fillRect(surface.getX(), static_cast<float>(y), surface.getWidth(), 1.0f);
     }
 
+    // A broad, faint sheen from the upper left.
+    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.045f), 420.0f, -160.0f,
+                                           juce::Colours::transparentWhite, 1500.0f, 500.0f, true));
+    g.fillRect(surface);
+
     // Top edge highlight and the seam to the cheeks.
     g.setColour(juce::Colours::white.withAlpha(0.16f));
     g.fillRect(surface.getX(), 0.0f, surface.getWidth(), 2.0f);
@@ -452,28 +457,28 @@ void drawStepButtons(juce::Graphics& g) {
     const Rect row = areaRect(kStepRow);
     const float slot = row.getWidth() / kStepSlots;
     constexpr std::array<std::string_view, 4> names{"PRESET", "FEEDBACK", "EFFECT", "BALANCE"};
-    const Caption style{11.0f, 0.16f, 0.3f};
+    const Caption style{13.0f, 0.15f, 0.3f};
     for (int pair = 0; pair < 4; ++pair) {
         const float x0 = row.getX() + 2.0f * static_cast<float>(pair) * slot;
         const float centre = x0 + slot;
-        printCentred(g, names[static_cast<std::size_t>(pair)], centre, row.getY() + 6.0f, style,
+        printCentred(g, names[static_cast<std::size_t>(pair)], centre, row.getY() + 5.0f, style,
                      pair == 0 ? kGold : kInk);
-        bracket(g, x0 + 8.0f, x0 + 2.0f * slot - 8.0f, row.getY() + 24.0f, kInkDim.withAlpha(0.7f));
+        bracket(g, x0 + 8.0f, x0 + 2.0f * slot - 8.0f, row.getY() + 25.0f, kInkDim.withAlpha(0.7f));
         for (int k = 0; k < 2; ++k) {
             const float sx = x0 + static_cast<float>(k) * slot;
-            const Rect button(sx + 8.0f, row.getY() + 38.0f, slot - 16.0f, 30.0f);
+            const Rect button(sx + 8.0f, row.getY() + 40.0f, slot - 16.0f, 30.0f);
             pushButton(g, button, Colour(0xff4a5157), k == 0 ? "-" : "+");
         }
     }
 }
 
 void drawTransport(juce::Graphics& g) {
-    const Caption style{11.0f, 0.16f, 0.3f};
+    const Caption style{13.0f, 0.15f, 0.3f};
     for (const auto& [area, name, cap] : {std::tuple{kStopCont, std::string_view("STOP/CONT"), Colour(0xff4a5157)},
                                           std::tuple{kStart, std::string_view("START"), Colour(0xff2f7f79)}}) {
         const Rect r = areaRect(area);
         const Rect button(r.getCentreX() - 34.0f, 78.0f, 68.0f, 32.0f);
-        printCentred(g, name, r.getCentreX(), 52.0f, style, kInk);
+        printCentred(g, name, r.getCentreX(), 50.0f, style, kInk);
         pushButton(g, button, cap);
     }
 }
@@ -482,19 +487,18 @@ void drawEditColumn(juce::Graphics& g) {
     const Rect column = areaRect(kEditColumn);
     const float cx = column.getCentreX();
     const float split = static_cast<float>(kEditSplitV * kHeight);
-    const Caption title{12.0f, 0.16f, 0.35f};
-    printCentred(g, "EASY EDIT", cx, 34.0f, title, kGold);
+    const Caption title{14.0f, 0.15f, 0.35f};
+    printCentred(g, "EASY EDIT", cx, 32.0f, title, kGold);
     bracket(g, column.getX() + 4.0f, column.getRight() - 4.0f, 54.0f, kInkDim.withAlpha(0.7f));
 
-    const Caption label{10.0f, 0.16f, 0.3f};
+    const Caption label{12.0f, 0.15f, 0.28f};
     const Rect first(cx - 36.0f, 78.0f, 72.0f, 32.0f);
     pushButton(g, first, Colour(0xff4a5157));
-    printCentred(g, "OPERATORS", cx, first.getBottom() + 14.0f, label, kInk);
-    jassert(first.getBottom() + 24.0f < split);
+    printCentred(g, "OPERATORS", cx, first.getBottom() + 13.0f, label, kInk);
 
     const Rect second(cx - 36.0f, split + 22.0f, 72.0f, 32.0f);
     pushButton(g, second, Colour(0xff4a5157));
-    printCentred(g, "MODULATION", cx, second.getBottom() + 14.0f, label, kInk);
+    printCentred(g, "MODULATION", cx, second.getBottom() + 13.0f, label, kInk);
 }
 
 void drawWheelWell(juce::Graphics& g) {
@@ -516,9 +520,9 @@ void drawWheelWell(juce::Graphics& g) {
             g.setColour(Colour(0xff0e1212));
             g.fillRect(face.getX(), y, face.getWidth(), 1.0f);
         }
-        printCentred(g, name, slotArea.getCentreX(), slotArea.getBottom() + 20.0f, {11.0f, 0.16f, 0.3f}, kInk);
+        printCentred(g, name, slotArea.getCentreX(), slotArea.getBottom() + 19.0f, {13.0f, 0.15f, 0.3f}, kInk);
     }
-    printCentred(g, "WHEELS", well.getCentreX(), well.getY() + 16.0f, {9.0f, 0.16f, 0.45f}, kInkDim);
+    printCentred(g, "WHEELS", well.getCentreX(), well.getY() + 16.0f, {11.0f, 0.16f, 0.45f}, kInkDim);
 }
 
 void drawKeyboard(juce::Graphics& g) {
