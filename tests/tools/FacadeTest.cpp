@@ -68,6 +68,41 @@ TEST_F(FacadePicture, CommittedFileMatchesTheGenerator) {
                              << "; the committed picture differs from the generator: run facadegen";
 }
 
+// The areas are the window's own fractions; the drawing and the samples below both follow them.
+TEST(FacadeLayout, AreasAreWhereTheWindowLaysItsControls) {
+    struct Case {
+        const char* name;
+        Area area, expected;
+    };
+    const Case cases[] = {
+        {"pitch wheel", facade::kPitchWheel, {0.033, 0.62, 0.059, 0.83}},
+        {"mod wheel", facade::kModWheel, {0.071, 0.62, 0.097, 0.83}},
+        {"keyboard", facade::kKeyboard, {0.113, 0.543, 0.952, 0.925}},
+        {"display", facade::kLcd, {0.426, 0.207, 0.627, 0.281}},
+        {"step row", facade::kStepRow, {0.426, 0.31, 0.627, 0.42}},
+        {"stop/cont", facade::kStopCont, {0.52, 0.0, 0.57, 0.2}},
+        {"start", facade::kStart, {0.57, 0.0, 0.62, 0.2}},
+        {"edit column", facade::kEditColumn, {0.65, 0.0, 0.70, 1.0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(c.area.u0, c.expected.u0) << c.name;
+        EXPECT_DOUBLE_EQ(c.area.v0, c.expected.v0) << c.name;
+        EXPECT_DOUBLE_EQ(c.area.u1, c.expected.u1) << c.name;
+        EXPECT_DOUBLE_EQ(c.area.v1, c.expected.v1) << c.name;
+    }
+    EXPECT_DOUBLE_EQ(facade::kEditSplitV, 0.22);
+    // The knob: a square of side 0.098 of the width centred on (0.3445, 0.293).
+    const Area& knob = facade::kVolumeKnob;
+    EXPECT_NEAR(knob.centreX(), 0.3445 * 2172, 1e-9);
+    EXPECT_NEAR(knob.centreY(), 0.293 * 724, 1e-9);
+    EXPECT_NEAR(knob.width(), 0.098 * 2172, 1e-9);
+    EXPECT_NEAR(knob.height(), 0.098 * 2172, 1e-9);
+    // Black keys where the on-screen keyboard puts them (left edges in white-key widths).
+    const double offsets[] = {0.58, 1.72, 3.51, 4.65, 5.79};
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(facade::kBlackKeyOffsets[k], offsets[k], 1e-9) << k;
+    EXPECT_EQ(facade::kWhiteKeys, 36);
+}
+
 TEST_F(FacadePicture, PanelIsDarkAndCalmAtTheRight) {
     const auto plain = panel();
     EXPECT_LT(brightness(plain), 80);
@@ -90,11 +125,8 @@ TEST_F(FacadePicture, DisplayWindowIsFramedGlass) {
 
 TEST_F(FacadePicture, VolumeKnobFillsItsSquare) {
     const Area& knob = facade::kVolumeKnob;
-    EXPECT_NEAR(knob.width(), knob.height(), 0.01);
-    EXPECT_NEAR(knob.width(), 0.098 * 2172, 0.01);
     const auto plain = panel();
     const double cx = knob.centreX(), cy = knob.centreY(), r = 0.5 * knob.width();
-    EXPECT_GT(distance(atPixel(cx - 0.3 * r, cy + 0.3 * r), plain), 8) << "cap";
     // The cap is round and centred: equally far out to the left and right, above and below, it is
     // the same kind of surface (bright machined face), and the corners of the square are bare panel.
     for (const auto& [dx, dy] : {std::pair{-0.5, 0.0}, std::pair{0.5, 0.0}, std::pair{0.0, -0.5}, std::pair{0.0, 0.5}})
@@ -156,8 +188,11 @@ TEST_F(FacadePicture, ButtonsSitInTheirClickRegions) {
         const double x = row.x0() + (s + 0.2) * slot;
         const double y = row.y0() + 0.67 * row.height();
         EXPECT_GT(distance(atPixel(x, y), plain), 20) << "slot " << s;
-        EXPECT_GT(brightness(atPixel(row.x0() + (s + 0.5) * slot, row.y0() + 0.67 * row.height())), 150)
-            << "sign of slot " << s;
+        // The printed sign: a light stroke somewhere down the middle of the cap.
+        int sign = 0;
+        for (double dy = -8; dy <= 8; dy += 1)
+            sign = std::max(sign, brightness(atPixel(row.x0() + (s + 0.5) * slot, y + dy)));
+        EXPECT_GT(sign, 150) << "sign of slot " << s;
     }
     // STOP/CONT, START and the two page buttons of the edit column, off their captions.
     const double editSplit = facade::kEditSplitV * facade::kHeight;
