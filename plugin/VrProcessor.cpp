@@ -1,6 +1,7 @@
 // The processor's frame: construction, preparation, the fixed answers to the host, and the
 // factory function the framework's wrapper calls.
 #include "VrProcessor.h"
+#include "VrEditor.h"
 
 #include <cmath>
 
@@ -96,7 +97,7 @@ bool VrProcessor::producesMidi() const { return false; }
 bool VrProcessor::isMidiEffect() const { return false; }
 
 // The editor of its own comes with the editor work; until then the framework's generic one.
-juce::AudioProcessorEditor* VrProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
+juce::AudioProcessorEditor* VrProcessor::createEditor() { return new VrEditor(*this); }
 bool VrProcessor::hasEditor() const { return true; }
 
 int VrProcessor::getNumPrograms() { return 1; }

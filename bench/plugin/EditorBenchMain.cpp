@@ -1,0 +1,13 @@
+// Runs the window's benchmarks with JUCE's message manager set up, as in a host.
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

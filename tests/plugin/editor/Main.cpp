@@ -1,0 +1,11 @@
+// Runs the editor tests with JUCE's message manager set up, as in a host. The program runs under its
+// own X server (xvfb-run), so windows and fonts behave as on a desktop.
+#include <juce_events/juce_events.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

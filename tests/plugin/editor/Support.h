@@ -1,0 +1,51 @@
+// Shared set-up of the editor tests: a processor with its window, parameter access by ID, and
+// snapshots of what the window paints.
+#pragma once
+
+#include "Inspector.h"
+#include "VrEditor.h"
+#include "VrProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace edtest
+{
+inline juce::RangedAudioParameter& parameter(VrProcessor& p, const juce::String& id)
+{
+    auto* found = p.parameters.getParameter(id);
+    if (found == nullptr) throw std::runtime_error(("no parameter " + id).toStdString());
+    return *found;
+}
+
+// The plain value of a parameter, as the audio thread reads it.
+inline float value(VrProcessor& p, const juce::String& id) { return p.parameters.getRawParameterValue(id)->load(); }
+
+// Sets a parameter's plain value as a host would (with notification of listeners and attachments).
+inline void automate(VrProcessor& p, const juce::String& id, float plain)
+{
+    auto& q = parameter(p, id);
+    q.setValueNotifyingHost(q.convertTo0to1(plain));
+}
+
+// A processor, prepared as a host would, with its window open at the opening size.
+struct Window
+{
+    std::unique_ptr<VrProcessor> processor = std::make_unique<VrProcessor>();
+    std::unique_ptr<VrEditor> editor;
+
+    Window()
+    {
+        processor->prepareToPlay(48000.0, 512);
+        editor.reset(dynamic_cast<VrEditor*>(processor->createEditor()));
+    }
+    ~Window() { editor.reset(); }
+
+    VrEditorInspector inspect() { return {*editor}; }
+    VrProcessor& p() { return *processor; }
+};
+
+// What the window paints, at its current size.
+inline juce::Image snapshot(juce::Component& c) { return c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f); }
+} // namespace edtest
