@@ -124,8 +124,10 @@ void pushButton(juce::Graphics& g, Rect r, Colour cap, std::string_view legend =
     g.setColour(juce::Colours::black.withAlpha(0.45f));
     g.drawRoundedRectangle(r, 4.0f, 1.0f);
     if (!legend.empty()) {
-        const Caption style{0.36f * r.getHeight(), 0.16f, 0.2f};
-        const float top = r.getCentreY() - 0.5f * style.capHeight - (legend == "-" || legend == "+" ? 0.1f * style.capHeight : 0.0f);
+        // The signs sit on their own centre line (0.55 of the cap height), so they are centred on that.
+        const bool sign = legend == "-" || legend == "+";
+        const Caption style{(sign ? 0.5f : 0.36f) * r.getHeight(), 0.15f, 0.2f};
+        const float top = r.getCentreY() - (sign ? 0.55f : 0.5f) * style.capHeight;
         printCentred(g, legend, r.getCentreX(), top, style, legendColour);
     }
 }
