@@ -589,11 +589,12 @@ void drawKeyboard(juce::Graphics& g) {
     }
 }
 
+// Maker and model along the left of the front rail; its right end stays plain for the level meter.
 void drawRail(juce::Graphics& g) {
-    printText(g, "BRINDLE AUDIO", 60.0f, 697.0f, {10.0f, 0.16f, 0.6f}, kInkDim);
-    const Caption model{10.0f, 0.16f, 0.6f};
-    printText(g, "VIREO  FM SYNTHESIZER", 60.0f + printedWidth("BRINDLE AUDIO", {10.0f, 0.16f, 0.6f}) + 30.0f, 697.0f,
-              model, kInkDim.withAlpha(0.6f));
+    const Caption style{10.0f, 0.16f, 0.6f};
+    printText(g, "BRINDLE AUDIO", 60.0f, 697.0f, style, kInkDim);
+    printText(g, "VIREO  FM SYNTHESIZER", 90.0f + printedWidth("BRINDLE AUDIO", style), 697.0f, style,
+              kInkDim.withAlpha(0.6f));
 }
 
 Pixels toPixels(const juce::Image& image) {
