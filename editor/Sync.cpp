@@ -109,22 +109,26 @@ void VrEditor::timerCallback()
     if (!presetLcd.isBeingEdited()) presetLcd.setText(currentName(), juce::dontSendNotification);
 
     const int profile = processorRef.engineIndex();
+    const bool sixOp = profile == rackProfile || profile == dxProfile;
     bool changed = false;
-    bool rebuild = false;
-    if (profile == rackProfile || profile == dxProfile)
-    {
-        const dx7::Patch voice = currentDXPatch();
-        changed = profile == rackProfile ? !(processorRef.txRack() == shownRack) : !sameVoice(voice, shownDXPatch);
-        if (changed)
-        {
-            if (voice.extended != shownDXPatch.extended || voice.hasFractional != shownDXPatch.hasFractional)
-                rebuild = true;
-            else if (selectedOp >= 0 && selectedOp < static_cast<int>(voice.extra.size()))
-                rebuild = voice.extra[static_cast<size_t>(selectedOp)] != shownDXPatch.extra[static_cast<size_t>(selectedOp)];
-        }
-    }
+    if (profile == rackProfile)
+        changed = !(processorRef.txRack() == shownRack);
+    else if (profile == dxProfile)
+        changed = !sameVoice(currentDXPatch(), shownDXPatch);
     else
         changed = processorRef.patch(voiceSlot).data != shownPatch.data;
+
+    // Whether the page's layout depends on what changed is decided before the list refresh
+    // replaces the voice shown: the extension switches, or the shown operator's scaling mode.
+    bool rebuild = false;
+    if (changed && sixOp)
+    {
+        const dx7::Patch voice = currentDXPatch();
+        if (voice.extended != shownDXPatch.extended || voice.hasFractional != shownDXPatch.hasFractional)
+            rebuild = true;
+        else if (selectedOp >= 0 && selectedOp < static_cast<int>(voice.extra.size()))
+            rebuild = voice.extra[static_cast<size_t>(selectedOp)] != shownDXPatch.extra[static_cast<size_t>(selectedOp)];
+    }
 
     if (changed)
     {
