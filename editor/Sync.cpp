@@ -25,13 +25,14 @@ bool sameVoice(const dx7::Patch& a, const dx7::Patch& b)
         && a.hasFractional == b.hasFractional;
 }
 
-juce::String text(const std::string& s) { return juce::String::fromUTF8(s.data(), static_cast<int>(s.size())); }
+// A name or label of the engine's records as a window text.
+juce::String fromStd(const std::string& s) { return juce::String::fromUTF8(s.data(), static_cast<int>(s.size())); }
 
 // A list entry as the selectors show it: the number padded to two digits (longer ones kept whole),
 // then the name.
 juce::String entryText(int number, const std::string& name)
 {
-    return juce::String(number).paddedLeft('0', 2) + " - " + text(name);
+    return juce::String(number).paddedLeft('0', 2) + " - " + fromStd(name);
 }
 
 // The delay and echo programs, whose times are shown in milliseconds.
@@ -47,7 +48,7 @@ juce::String plainNumber(double value)
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     juce::String s(buffer);
     if (s.containsChar('.')) s = s.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
-    return s == "-0" ? juce::String("0") : s;
+    return s;
 }
 
 juce::String effectTimeText(int model, int program, double value)
@@ -80,9 +81,9 @@ double effectTimeValue(int model, int program, const juce::String& typed)
 juce::String VrEditor::currentName() const
 {
     const int profile = processorRef.engineIndex();
-    if (profile == rackProfile) return text(processorRef.txRack().name());
-    if (profile == dxProfile) return text(currentDXPatch().name());
-    return text(processorRef.patch(voiceSlot).name());
+    if (profile == rackProfile) return fromStd(processorRef.txRack().name());
+    if (profile == dxProfile) return fromStd(currentDXPatch().name());
+    return fromStd(processorRef.patch(voiceSlot).name());
 }
 
 int VrEditor::rawInt(const char* parameterId) const
@@ -127,7 +128,10 @@ void VrEditor::timerCallback()
         if (voice.extended != shownDXPatch.extended || voice.hasFractional != shownDXPatch.hasFractional)
             rebuild = true;
         else if (selectedOp >= 0 && selectedOp < static_cast<int>(voice.extra.size()))
-            rebuild = voice.extra[static_cast<size_t>(selectedOp)] != shownDXPatch.extra[static_cast<size_t>(selectedOp)];
+        {
+            const auto op = static_cast<size_t>(selectedOp);
+            rebuild = voice.extra[op] != shownDXPatch.extra[op];
+        }
     }
 
     if (changed)
@@ -173,13 +177,12 @@ void VrEditor::refreshBank(bool force)
                                              + juce::String(static_cast<int>(voiceList.size())) + " presets");
     }
 
-    const juce::String yamahaExport = "Export Yamaha SysEx; Save keeps all project settings.";
     exportButton.setButtonText(profile == rackProfile ? "Export rack" : "Export .syx");
     if (isFourOpProfile(profile) && voiceSlot >= 4)
         exportButton.setTooltip("Export this converted voice as Yamaha four-operator SysEx. Original Korg factory "
                                 "banks are available in Export banks; Save keeps all project settings.");
     else
-        exportButton.setTooltip(yamahaExport);
+        exportButton.setTooltip("Export Yamaha SysEx; Save keeps all project settings.");
 
     presetLcd.setTooltip(profile == rackProfile ? "Double-click to rename this TX816 rack (20 characters)."
                                                 : "Double-click to rename the preset (10 characters).");
@@ -195,7 +198,7 @@ void VrEditor::refreshBank(bool force)
             if (rebuild) presetSelector.addItem(entryText(id, rackList[j].name()), id);
             if (rackList[j] == rack) matched = id;
         }
-        if (matched == 0) presetSelector.setText(text(rack.name()), juce::dontSendNotification);
+        if (matched == 0) presetSelector.setText(fromStd(rack.name()), juce::dontSendNotification);
         refreshModule();
     }
     else if (profile == dxProfile)
@@ -208,12 +211,13 @@ void VrEditor::refreshBank(bool force)
             if (rebuild)
             {
                 if (m == 32 || (m > 32 && entry.label != dxList[m - 1].label))
-                    presetSelector.addSectionHeading(entry.label.empty() ? juce::String("Imported bank") : text(entry.label));
+                    presetSelector.addSectionHeading(entry.label.empty() ? juce::String("Imported bank")
+                                                                         : fromStd(entry.label));
                 presetSelector.addItem(entryText(static_cast<int>(m % 32) + 1, entry.name()), static_cast<int>(m) + 1);
             }
             if (sameVoice(entry, voice)) matched = static_cast<int>(m) + 1;
         }
-        if (matched == 0) presetSelector.setText(text(voice.name()), juce::dontSendNotification);
+        if (matched == 0) presetSelector.setText(fromStd(voice.name()), juce::dontSendNotification);
     }
     else
     {
@@ -221,10 +225,11 @@ void VrEditor::refreshBank(bool force)
         shownPatch = voice;
         for (size_t l = 0; l < voiceList.size(); ++l)
         {
-            if (rebuild) presetSelector.addItem(entryText(static_cast<int>(l), voiceList[l].name()), static_cast<int>(l) + 1);
+            if (rebuild)
+                presetSelector.addItem(entryText(static_cast<int>(l), voiceList[l].name()), static_cast<int>(l) + 1);
             if (voiceList[l].data == voice.data) matched = static_cast<int>(l) + 1;
         }
-        if (matched == 0) presetSelector.setText(text(voice.name()), juce::dontSendNotification);
+        if (matched == 0) presetSelector.setText(fromStd(voice.name()), juce::dontSendNotification);
     }
 
     if (matched > 0)
@@ -256,7 +261,7 @@ void VrEditor::refreshModule()
             modulePreset.addSectionHeading("Factory module " + bankNumber);
             for (size_t v = 0; v < banks[b].size(); ++v)
                 modulePreset.addItem(bankNumber + ":" + juce::String(static_cast<int>(v) + 1).paddedLeft('0', 2) + " - "
-                                         + text(banks[b][v].name()),
+                                         + fromStd(banks[b][v].name()),
                                      id++);
         }
     }
@@ -276,7 +281,7 @@ void VrEditor::refreshModule()
     if (matched > 0)
         modulePreset.setSelectedId(matched, juce::dontSendNotification);
     else
-        modulePreset.setText(text(voice.name()), juce::dontSendNotification);
+        modulePreset.setText(fromStd(voice.name()), juce::dontSendNotification);
 }
 
 void VrEditor::refreshEffectTime()
@@ -294,7 +299,8 @@ void VrEditor::refreshEffectTime()
 
     const bool gate = program == 9 || program == 10;
     timeLabel.setText(model != 0 && gate ? "Size" : "Time", juce::dontSendNotification);
-    effectTitle.setText(juce::String::fromUTF8(model != 0 ? "Vireo EFFECTS \xc2\xb7 MODELLED" : "Vireo EFFECTS \xc2\xb7 LEGACY"),
+    effectTitle.setText(juce::String::fromUTF8(model != 0 ? "Vireo EFFECTS \xc2\xb7 MODELLED"
+                                                          : "Vireo EFFECTS \xc2\xb7 LEGACY"),
                         juce::dontSendNotification);
 
     effectTime.textFromValueFunction = [model, program](double value) { return effectTimeText(model, program, value); };
@@ -306,7 +312,8 @@ void VrEditor::refreshEffectTime()
     if (model == 0)
         effectTime.setTooltip("Legacy raw Time value. Pre-0.6 audio behavior is preserved.");
     else if (gate)
-        effectTime.setTooltip("Room Size: 0.5-3.2 s. Recovered firmware display scale; the reflection spread is modelled.");
+        effectTime.setTooltip("Room Size: 0.5-3.2 s. Recovered firmware display scale; the reflection spread is "
+                              "modelled.");
     else
         effectTime.setTooltip("Recovered Yamaha time scale. Reverb 0.3-10 s; Delay/Echo 0.1-300 ms.");
 }
@@ -314,7 +321,9 @@ void VrEditor::refreshEffectTime()
 void VrEditor::stepPreset(int delta)
 {
     const int profile = processorRef.engineIndex();
-    const size_t size = profile == rackProfile ? rackList.size() : (profile == dxProfile ? dxList.size() : voiceList.size());
+    const size_t size = profile == rackProfile ? rackList.size()
+                        : profile == dxProfile ? dxList.size()
+                                               : voiceList.size();
     const int n = static_cast<int>(size);
     if (n == 0) return;
 

@@ -7,7 +7,8 @@ namespace
 {
 const juce::String modelledTitle = juce::String::fromUTF8("Vireo EFFECTS \xc2\xb7 MODELLED");
 const juce::String legacyTitle = juce::String::fromUTF8("Vireo EFFECTS \xc2\xb7 LEGACY");
-const juce::String gateTip = "Room Size: 0.5-3.2 s. Recovered firmware display scale; the reflection spread is modelled.";
+const juce::String gateTip =
+    "Room Size: 0.5-3.2 s. Recovered firmware display scale; the reflection spread is modelled.";
 const juce::String timeTip = "Recovered Yamaha time scale. Reverb 0.3-10 s; Delay/Echo 0.1-300 ms.";
 const juce::String legacyTip = "Legacy raw Time value. Pre-0.6 audio behavior is preserved.";
 

@@ -202,7 +202,8 @@ TEST(HotSpot, StepRowStepsPresetFeedbackEffectProgramAndBalanceWithinTheirRanges
             float low, high;
         };
         const juce::String feedback = VrProcessor::id(0, 'v', 53);
-        const Step steps[] = {{feedback.toRawUTF8(), 2, 3, 0, 7}, {"fxProgram", 4, 5, 0, 10}, {"fxBalance", 6, 7, 0, 99}};
+        const Step steps[] = {
+            {feedback.toRawUTF8(), 2, 3, 0, 7}, {"fxProgram", 4, 5, 0, 10}, {"fxBalance", 6, 7, 0, 99}};
         for (const auto& st : steps)
         {
             SCOPED_TRACE(st.id);

@@ -43,7 +43,8 @@ inline std::vector<juce::String> headings(juce::ComboBox& box)
 inline void wire(VrEditorInspector in)
 {
     if (in.engineSelector().getNumItems() == 0)
-        for (int profile = 0; profile < 11; ++profile) in.engineSelector().addItem("Profile " + juce::String(profile), profile + 1);
+        for (int profile = 0; profile < 11; ++profile)
+            in.engineSelector().addItem("Profile " + juce::String(profile), profile + 1);
     if (in.moduleSelector().getNumItems() == 0)
         for (int m = 1; m <= 8; ++m) in.moduleSelector().addItem("Module " + juce::String(m), m);
     in.pitchWheel().setRange(0.0, 16383.0, 1.0);
@@ -117,10 +118,11 @@ inline juce::MouseEvent mouseAt(juce::Component& c, int x, int y)
 {
     const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &c, &c, now, at, now, 1, false);
+    using Source = juce::MouseInputSource;
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                            juce::ModifierKeys::leftButtonModifier, Source::defaultPressure, Source::defaultOrientation,
+                            Source::defaultRotation, Source::defaultTiltX, Source::defaultTiltY, &c, &c, now, at, now,
+                            1, false);
 }
 
 // The pixel nearest to unit coordinates (u, v) of the picture.
