@@ -161,11 +161,10 @@ TEST(HotSpot, EditButtonsSwitchBetweenOperatorsAndModulation)
         Panel w(s);
         w.in.selectedOp() = 2;
         w.in.page() = 3;
-        w.in.fields().push_back(std::make_unique<VrEditor::Field>());
-        const auto* marker = w.in.fields().front().get();
+        synctest::markPage(w.in);
         synctest::click(w.in.e, pixel(w.f, 0.67, 0.1));
         EXPECT_EQ(w.in.page(), 0);
-        EXPECT_TRUE(w.in.fields().empty() || w.in.fields().front().get() != marker); // rebuilt
+        EXPECT_FALSE(synctest::pageMarked(w.in)); // rebuilt
         synctest::click(w.in.e, pixel(w.f, 0.67, 0.5));
         EXPECT_EQ(w.in.page(), 1);
         synctest::click(w.in.e, pixel(w.f, 0.67, 0.95));

@@ -5,6 +5,7 @@
 
 #include "Support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -49,6 +50,20 @@ inline void wire(VrEditorInspector in)
         for (int m = 1; m <= 8; ++m) in.moduleSelector().addItem("Module " + juce::String(m), m);
     in.pitchWheel().setRange(0.0, 16383.0, 1.0);
     in.modWheel().setRange(0.0, 127.0, 1.0);
+}
+
+// Marks the page with a field of the tests' own; rebuilding the page's fields removes it.
+inline void markPage(VrEditorInspector in)
+{
+    auto field = std::make_unique<VrEditor::Field>();
+    field->label.setText("page marker", juce::dontSendNotification);
+    in.fields().push_back(std::move(field));
+}
+
+inline bool pageMarked(VrEditorInspector in)
+{
+    return std::any_of(in.fields().begin(), in.fields().end(),
+                       [](const auto& f) { return f->label.getText() == "page marker"; });
 }
 
 // Counts every parameter change the processor reports, from any source.

@@ -8,16 +8,13 @@
 
 namespace
 {
-// The identity of the page's fields: a rebuild replaces them.
+// The identity of the page's fields.
 std::vector<const VrEditor::Field*> fieldIdentity(VrEditorInspector in)
 {
     std::vector<const VrEditor::Field*> out;
     for (const auto& f : in.fields()) out.push_back(f.get());
     return out;
 }
-
-// Gives the page a field of its own, so that a rebuild shows as a change of identity.
-void markPage(VrEditorInspector in) { in.fields().push_back(std::make_unique<VrEditor::Field>()); }
 
 // What the window shows of the processor's state.
 struct Shown
@@ -71,11 +68,12 @@ TEST(Sync, ATickWithNothingChangedChangesNothing)
         Synced w;
         w.p().selectEngine(profile);
         w.in.tick();
-        markPage(w.in);
+        synctest::markPage(w.in);
         const auto before = shown(w.in);
         synctest::WriteCounter writes(w.p());
         for (int i = 0; i < 3; ++i) w.in.tick();
         EXPECT_TRUE(shown(w.in) == before);
+        EXPECT_TRUE(synctest::pageMarked(w.in));
         EXPECT_TRUE(writes.changed.empty());
     }
 }
@@ -84,8 +82,7 @@ TEST(Sync, OneTickShowsAHostProfileChange)
 {
     Synced w;
     w.in.selectedOp() = 2;
-    markPage(w.in);
-    const auto page = fieldIdentity(w.in);
+    synctest::markPage(w.in);
 
     // The host writes the profile's selection parameters (DX27: classic model 2).
     edtest::automate(w.p(), "classicModel", 2.0f);
@@ -94,7 +91,7 @@ TEST(Sync, OneTickShowsAHostProfileChange)
     EXPECT_EQ(w.in.listedProfile(), 9);
     EXPECT_EQ(w.in.voiceSlot(), 9);
     EXPECT_EQ(w.in.selectedOp(), -1);
-    EXPECT_NE(fieldIdentity(w.in), page);
+    EXPECT_FALSE(synctest::pageMarked(w.in)); // rebuilt
     EXPECT_EQ(w.in.engineSelector().getSelectedId(), 10);
     EXPECT_EQ(synctest::headings(w.in.presetSelector()).at(0), "DX27 - 192 presets");
     EXPECT_EQ(w.in.presetLcd().getText(), juce::String(w.p().patch(9).name()));
@@ -106,8 +103,7 @@ TEST(Sync, OneTickShowsHostAutomationOfAVoiceByte)
     w.p().loadPatch(0, w.in.voiceList()[7]);
     w.in.tick();
     ASSERT_EQ(w.in.presetSelector().getSelectedId(), 8);
-    markPage(w.in);
-    const auto page = fieldIdentity(w.in);
+    synctest::markPage(w.in);
 
     const auto feedback = VrProcessor::id(0, 'v', 53);
     edtest::automate(w.p(), feedback, edtest::value(w.p(), feedback) > 3.0f ? 1.0f : 6.0f);
@@ -116,7 +112,7 @@ TEST(Sync, OneTickShowsHostAutomationOfAVoiceByte)
     EXPECT_EQ(w.in.presetSelector().getText(), juce::String(w.in.voiceList()[7].name()));
     EXPECT_EQ(w.in.presetIndex(), 0);
     EXPECT_TRUE(w.in.shownPatch() == w.p().patch(0));
-    EXPECT_EQ(fieldIdentity(w.in), page); // four-operator pages are never rebuilt by the tick
+    EXPECT_TRUE(synctest::pageMarked(w.in)); // four-operator pages are never rebuilt by the tick
 
     // A rename from the host shows in the LCD.
     auto renamed = w.p().patch(0);
@@ -193,34 +189,30 @@ TEST(Sync, SixOperatorPageIsRebuiltOnlyWhenItsLayoutDependsOnTheChange)
     w.in.tick(); // the profile change shows the ALL view
     ASSERT_EQ(w.in.selectedOp(), -1);
     w.in.selectedOp() = 2;
-    markPage(w.in);
+    synctest::markPage(w.in);
 
     // Another byte: the list follows, the page stays.
-    auto page = fieldIdentity(w.in);
     edtest::automate(w.p(), "dx135", edtest::value(w.p(), "dx135") > 3.0f ? 1.0f : 6.0f);
     w.in.tick();
     EXPECT_EQ(w.in.presetSelector().getSelectedId(), 0);
-    EXPECT_EQ(fieldIdentity(w.in), page);
+    EXPECT_TRUE(synctest::pageMarked(w.in));
 
     // The selected operator's fractional-scaling mode (additional byte 2): the page is rebuilt.
     edtest::automate(w.p(), "dxe2", edtest::value(w.p(), "dxe2") > 0.5f ? 0.0f : 1.0f);
     w.in.tick();
-    EXPECT_NE(fieldIdentity(w.in), page);
+    EXPECT_FALSE(synctest::pageMarked(w.in));
 
     // Another operator's mode while operator 2 is shown: no rebuild.
-    markPage(w.in);
-    page = fieldIdentity(w.in);
+    synctest::markPage(w.in);
     edtest::automate(w.p(), "dxe4", edtest::value(w.p(), "dxe4") > 0.5f ? 0.0f : 1.0f);
     w.in.tick();
-    EXPECT_EQ(fieldIdentity(w.in), page);
+    EXPECT_TRUE(synctest::pageMarked(w.in));
 
     // The extension switch itself: rebuilt even in the ALL view.
     w.in.selectedOp() = -1;
-    markPage(w.in);
-    page = fieldIdentity(w.in);
     edtest::automate(w.p(), "dxExtended", 0.0f);
     w.in.tick();
-    EXPECT_NE(fieldIdentity(w.in), page);
+    EXPECT_FALSE(synctest::pageMarked(w.in));
 }
 
 TEST(Sync, LcdNameBeingEditedIsNotOverwritten)
