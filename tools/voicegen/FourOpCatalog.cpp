@@ -35,13 +35,14 @@ Op4 op(double ratio, int out, int ar, int d1r, int d1l, int d2r, int rr, int vel
     return o;
 }
 
-// A triangle vibrato at `hz` on pitch depth 40. At pitch sensitivity `rest` it is heard with the
-// wheel down (0: not at all; 2: about 10 cents peak to peak, 3: about 20); the wheel at full
-// travel raises the sensitivity to `wheel` (4: about 40 cents, 5: about 80). The wheel depth byte
-// is 14 per step of sensitivity, as the engine divides wheel depth x wheel position by 14 x 127.
-void vibrato(Voice4& v, double hz, int rest, int wheel, int delay = 0) {
+// A triangle vibrato at `hz` on pitch depth `depth`. At depth 40 and pitch sensitivity `rest` it
+// is heard with the wheel down (0: not at all; 2: about 10 cents peak to peak, 3: about 20); the
+// wheel at full travel raises the sensitivity to `wheel` (4: about 40 cents, 5: about 80). The
+// wheel depth byte is 14 per step of sensitivity, as the engine divides wheel depth x wheel
+// position by 14 x 127.
+void vibrato(Voice4& v, double hz, int rest, int wheel, int delay = 0, int depth = 40) {
     v.lfoHz = hz;
-    v.pitchDepth = 40;
+    v.pitchDepth = depth;
     v.pitchSens = rest;
     v.wheelPitch = 14 * wheel;
     v.wheelVibrato = wheel > rest;
@@ -247,7 +248,7 @@ Voice4 strings(int v, const FourOpModel& m) {
     x.op[2] = op(1, 96, atk, 6, 14, 0, 5, 1);
     x.op[3] = op(1, 62 + b, atk + 1, 8, 13, 0, 5, 1);
     x.feedback = 5;
-    x.op[0].detune = 1;
+    x.op[0].detune = 2; // the two stacks a little apart, not so far that their beat blurs the vibrato
     x.op[2].detune = 5;
     if (v == 2) x.transpose = 12;         // cellos
     if (v == 1) x.op[3].ratio = 2;        // violins: brighter second stack
@@ -255,7 +256,7 @@ Voice4 strings(int v, const FourOpModel& m) {
     if (v == 7) {                          // slow strings
         x.op[0].rr = x.op[2].rr = 4;
     }
-    vibrato(x, 5.5, 3, 5, 40);
+    vibrato(x, 5.5, 3, 5, 40, 50); // a little deeper, to stand out from the beat of the two stacks
     effect(x, 1, 22, 30);
     return x;
 }
@@ -591,9 +592,9 @@ Voice4 fx(int v, const FourOpModel& m) {
         pitchLfo(x, 12.0, 3, 70, 6, Motion::random);
         break;
     case 3: // UFO: wide triangle sweep
-        pitchLfo(x, 2.5, 2, 80, 6, Motion::sweep);
+        pitchLfo(x, 2.5, 2, 80, 5, Motion::sweep);
         x.op[3].ratio = 3;
-        x.op[1].ratio = 1.41;
+        x.op[1].ratio = 2;
         break;
     case 4: // thunder: low rumbling noise
         x.transpose = 0;

@@ -190,7 +190,7 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.detune = 3;
         x.lfoFreq = 29; // a slow vibrato, 3.4 Hz
         x.pitchDepth = 3;
-        if (v % 3 == 1) x.ampDepth = 2; // a faint shimmer
+        if (v % 3 == 1) x.ampDepth = 1; // a faint shimmer
     } else if (kind == "bass") {
         x.modA = kop(1, 68 + b, 31, 13, 5, 9, 4);
         x.carA = kop(knob({1, 1, 1, 0, 1, 1, 0, 1}, v), 63, 31, 9, 8, 9, 2);
@@ -212,10 +212,6 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.carA = kop(1, 63, 31, dec, 0, 8, 2);
         x.modB = kop(1, 44 + b, 31, dec + 6, 0, 8, 5);
         x.carB = kop(knob({4, 4, 3, 6, 2, 1, 3, 5}, v), 50, 31, dec + 3, 0, 8, 3);
-        if (v % 8 == 1) {
-            x.ampDepth = 3; // vibraphone tremolo, about 6 dB
-            x.lfoFreq = 34;
-        }
         if (v % 8 == 2) x.octave = 2;
     } else if (kind == "pluck") {
         const int dec = knob({11, 12, 10, 9, 13, 15, 8, 14}, v);
@@ -275,7 +271,8 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.lfoWave = knob({0, 1, 3, 0, 3, 0, 1, 2}, v);
         x.lfoFreq = knob({10, 44, 40, 22, 8, 6, 50, 34}, v);
         x.pitchDepth = knob({0, 40, 30, 40, 0, 0, 30, 30}, v);
-        x.ampDepth = knob({4, 0, 0, 0, 5, 5, 0, 0}, v); // swells of about 8 to 10 dB
+        x.ampDepth = knob({2, 0, 0, 0, 2, 2, 0, 0}, v); // swells of several dB (the converted voice
+                                                         // has the deepest amplitude sensitivity)
     } else {
         throw std::logic_error("unknown Korg recipe " + kind);
     }
@@ -295,8 +292,13 @@ std::vector<KorgVoice> korgVoices(const std::vector<KorgShare>& shares, int shif
     std::map<std::string, int> used;
     for (const auto& share : shares)
         for (std::size_t i = 0; i < share.names.size(); ++i) {
-            KorgVoice v = korgRecipe(share.kind, int(i) + shift);
+            const bool vibes = share.names[i] == std::string("VIBES");
+            KorgVoice v = korgRecipe(share.kind, vibes ? 1 : int(i) + shift);
             v.name = share.names[i];
+            if (vibes) { // the tremolo of the vibraphone's motor-driven vanes
+                v.ampDepth = 1;
+                v.lfoFreq = 34;
+            }
             if (++used[v.name] > 1) throw std::logic_error("repeated Korg voice name " + v.name);
             list.push_back(v);
         }

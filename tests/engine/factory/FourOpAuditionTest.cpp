@@ -112,10 +112,12 @@ std::vector<float> render(vr::VireoEngine& engine, const vr::Patch& patch, int w
 
 constexpr double settle = 0.3; // seconds of attack left out of every measurement
 
-modulation::Wobble pitchWobble(const std::vector<float>& x) {
-    const double partial = modulation::strongestPartial(x, std::size_t(settle * audition::rate), audition::rate);
+modulation::Wobble pitchWobble(const std::vector<float>& x, double lowest = 2.0) {
+    // A vibrato moves every partial by the same number of cents; a low one stays within reach of
+    // the tracker for the widest sweeps.
+    const double partial = modulation::strongestPartial(x, std::size_t(settle * audition::rate), audition::rate, 1100.0);
     const auto level = modulation::levelDb(x, audition::rate);
-    return modulation::wobble(modulation::audible(modulation::pitchCents(x, partial, audition::rate), level, settle), 2.0);
+    return modulation::wobble(modulation::audible(modulation::pitchCents(x, partial, audition::rate), level, settle), lowest);
 }
 
 Row measure(vr::VireoEngine& engine, int model, std::size_t index, const vr::Patch& patch, const Intent& intent) {
@@ -124,14 +126,19 @@ Row measure(vr::VireoEngine& engine, int model, std::size_t index, const vr::Pat
     row.index = index;
     row.name = patch.name();
     row.intent = intent;
-    const double seconds = std::max(1.3, settle + 3.2 / std::max(intent.hz, 0.05));
+    const double cycles = intent.motion == Motion::sweep ? 6.0 : 3.2; // wide sweeps track less cleanly
+    const double seconds = std::max(1.3, settle + cycles / std::max(intent.hz, 0.05));
     engine.lfoHzMode = model != 0;
     const auto still = render(engine, patch, 0, seconds);
     const auto level = modulation::levelDb(still, audition::rate);
     switch (intent.motion) {
     case Motion::vibrato: row.motion = pitchWobble(still); break;
     case Motion::sweep:
-        row.motion = modulation::wobble(modulation::audible(modulation::peakCents(still, audition::rate), level, settle));
+        // Followed on one partial while it stays within the tracker's reach (two semitones or
+        // so), else as the strongest partial of each frame.
+        row.motion = pitchWobble(still, 0.0);
+        if (row.motion.peakToPeak > 400.0)
+            row.motion = modulation::wobble(modulation::audible(modulation::peakCents(still, audition::rate), level, settle));
         break;
     case Motion::tremolo:
     case Motion::swell:

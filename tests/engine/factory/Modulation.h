@@ -62,10 +62,11 @@ inline double strongestPeak(std::vector<std::complex<double>>& a, const std::vec
     return (double(best) + offset) * rate / double(size);
 }
 
-// Frequency of the strongest partial between 40 Hz and 6 kHz in the 8192 samples from `start`.
-inline double strongestPartial(const std::vector<float>& x, std::size_t start, double rate) {
+// Frequency of the strongest partial between 40 Hz and `highest` Hz in the 8192 samples from
+// `start`.
+inline double strongestPartial(const std::vector<float>& x, std::size_t start, double rate, double highest = 6000.0) {
     std::vector<std::complex<double>> a(8192);
-    return strongestPeak(a, x, start, a.size(), rate, 40.0, 6000.0);
+    return strongestPeak(a, x, start, a.size(), rate, 40.0, highest);
 }
 
 // Pitch in cents against `partial` Hz, frame by frame: the phase advance of that partial between
