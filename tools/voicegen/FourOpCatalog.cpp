@@ -478,7 +478,11 @@ Voice4 synth(int v, const FourOpModel& m) {
     x.op[0].detune = 1;
     x.op[2].detune = 5;
     vibrato(x, 5.5, 0, 4);
-    if (v == 3) vibrato(x, 3.5, 3, 4); // pulse-width-like chorus: a slow pitch wobble
+    if (v == 3) { // pulse-width-like chorus: a slow pitch wobble over two stacks kept close
+        vibrato(x, 3.5, 3, 5);
+        x.op[0].detune = 2;
+        x.op[2].detune = 4;
+    }
     if (v == 5) { // stab: short
         x.op[0].d1l = 6;
         x.op[2].d1l = 6;

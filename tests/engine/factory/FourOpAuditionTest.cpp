@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <future>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -96,49 +99,61 @@ struct Row {
     modulation::Wobble rest, wheel; // pitch wobble with the wheel down and at 127 (wheel voices)
 };
 
-std::vector<float> render(vr::VireoEngine& engine, const vr::Patch& patch, int wheel, double seconds) {
-    engine.prepare(audition::rate);
-    engine.setPatch(0, patch);
-    engine.controller(1, 1, wheel);
-    engine.noteOn(1, 60, 100);
+// Middle C held for `seconds` on a new engine, so that the free-running LFO always starts from
+// the same phase and every measurement repeats exactly.
+std::vector<float> render(int model, const vr::Patch& patch, int wheel, double seconds) {
+    auto engine = std::make_unique<vr::VireoEngine>();
+    engine->lfoHzMode = model != 0;
+    engine->prepare(audition::rate);
+    engine->setPatch(0, patch);
+    engine->controller(1, 1, wheel);
+    engine->noteOn(1, 60, 100);
     std::vector<float> x(std::size_t(seconds * audition::rate));
     for (float& s : x) {
-        const auto frame = engine.next();
+        const auto frame = engine->next();
         s = 0.5f * (frame[0] + frame[1]);
     }
-    engine.noteOff(1, 60);
     return x;
 }
 
 constexpr double settle = 0.3; // seconds of attack left out of every measurement
 
 modulation::Wobble pitchWobble(const std::vector<float>& x, double lowest = 2.0) {
-    // A vibrato moves every partial by the same number of cents; a low one stays within reach of
-    // the tracker for the widest sweeps.
+    // A vibrato moves every partial by the same number of cents; a low one stays within reach
+    // of the tracker for the widest ones.
     const double partial = modulation::strongestPartial(x, std::size_t(settle * audition::rate), audition::rate, 1100.0);
     const auto level = modulation::levelDb(x, audition::rate);
     return modulation::wobble(modulation::audible(modulation::pitchCents(x, partial, audition::rate), level, settle), lowest);
 }
 
-Row measure(vr::VireoEngine& engine, int model, std::size_t index, const vr::Patch& patch, const Intent& intent) {
+bool near(double measured, double intended) { return std::abs(measured / intended - 1.0) <= 0.2; }
+
+Row measure(int model, std::size_t index, const vr::Patch& patch, const Intent& intent) {
     Row row;
     row.model = model;
     row.index = index;
     row.name = patch.name();
     row.intent = intent;
     const double cycles = intent.motion == Motion::sweep ? 6.0 : 3.2; // wide sweeps track less cleanly
-    const double seconds = std::max(1.3, settle + cycles / std::max(intent.hz, 0.05));
-    engine.lfoHzMode = model != 0;
-    const auto still = render(engine, patch, 0, seconds);
+    const double seconds = settle + std::max(0.7, cycles / std::max(intent.hz, 0.05));
+    const auto still = render(model, patch, 0, seconds);
     const auto level = modulation::levelDb(still, audition::rate);
     switch (intent.motion) {
     case Motion::vibrato: row.motion = pitchWobble(still); break;
     case Motion::sweep:
-        // Followed on one partial while it stays within the tracker's reach (two semitones or
-        // so), else as the strongest partial of each frame.
-        row.motion = pitchWobble(still, 0.0);
-        if (row.motion.peakToPeak > 400.0)
-            row.motion = modulation::wobble(modulation::audible(modulation::peakCents(still, audition::rate), level, settle));
+        // The depth as the strongest peak of each frame, which copes with a sweep of several
+        // semitones but resolves no finer than some 50 cents; the rate as the repetition of the
+        // whole spectrum. A narrower sweep is followed on one partial.
+        row.motion = modulation::wobble(modulation::audible(modulation::peakCents(still, audition::rate, 40.0, 8000.0), level, settle));
+        if (row.motion.peakToPeak < 200.0) {
+            row.motion = pitchWobble(still, 0.0);
+        } else {
+            row.motion.hz = modulation::sweepRate(still, audition::rate, settle, 4000.0);
+            // When the strongest peak hops between partials, one partial followed through the
+            // sweep tells its depth, provided it moves at the same rate.
+            const auto followed = pitchWobble(still, 0.0);
+            if (followed.peakToPeak < 400.0 && near(followed.hz, row.motion.hz)) row.motion.peakToPeak = followed.peakToPeak;
+        }
         break;
     case Motion::tremolo:
     case Motion::swell:
@@ -149,39 +164,49 @@ Row measure(vr::VireoEngine& engine, int model, std::size_t index, const vr::Pat
     }
     if (intent.wheel) {
         row.rest = intent.motion == Motion::vibrato ? row.motion : pitchWobble(still);
-        row.wheel = pitchWobble(render(engine, patch, 127, seconds));
+        row.wheel = pitchWobble(render(model, patch, 127, seconds));
         if (intent.motion == Motion::none) row.motion = row.wheel;
     }
     return row;
 }
 
 // The voices of one model with LFO depth (or meant for the wheel).
-std::vector<Row> modelRows(int model) {
-    std::vector<Row> rows;
-    auto engine = std::make_unique<vr::VireoEngine>();
-    const auto& list = vr::modelFactoryPatches(model);
-    const auto intent = intents(model);
-    if (intent.size() != list.size()) throw std::logic_error("descriptions do not match the voice list");
-    for (std::size_t i = 0; i < list.size(); i += audition::stride) {
-        const auto& p = list[i].data;
-        if (p[56] == 0 && p[57] == 0 && !intent[i].wheel) continue;
-        rows.push_back(measure(*engine, model, i, list[i], intent[i]));
-    }
-    return rows;
-}
-
-// Every model's rows, measured once for both checks below (one model per thread: the renders
-// take long).
+// Every model's voices with LFO depth (or meant for the wheel), measured once for both checks
+// below. The renders take long, so slices of each list are shared out among a few threads.
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = [] {
-        for (int model : models) vr::modelFactoryPatches(model); // decode the banks before the threads start
-        std::vector<std::future<std::vector<Row>>> parts;
-        for (int model : models) parts.push_back(std::async(std::launch::async, modelRows, model));
-        std::vector<Row> all;
-        for (auto& part : parts) {
-            auto rows = part.get();
-            all.insert(all.end(), rows.begin(), rows.end());
+        struct Slice {
+            int model;
+            std::size_t begin, end;
+            std::vector<Row> rows;
+        };
+        std::map<int, std::vector<Intent>> intent;
+        std::vector<Slice> slices;
+        for (int model : models) {
+            const auto& list = vr::modelFactoryPatches(model); // decoded here, before the threads start
+            intent[model] = intents(model);
+            if (intent[model].size() != list.size()) throw std::logic_error("descriptions do not match the voice list");
+            for (std::size_t begin = 0; begin < list.size(); begin += 16)
+                slices.push_back({model, begin, std::min(begin + 16, list.size()), {}});
         }
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t k = next++; k < slices.size(); k = next++) {
+                Slice& s = slices[k];
+                const auto& list = vr::modelFactoryPatches(s.model);
+                for (std::size_t i = s.begin; i < s.end; ++i) {
+                    const auto& p = list[i].data;
+                    const Intent& meant = intent.at(s.model)[i];
+                    if (i % audition::stride != 0 || (p[56] == 0 && p[57] == 0 && !meant.wheel)) continue;
+                    s.rows.push_back(measure(s.model, i, list[i], meant));
+                }
+            }
+        };
+        std::vector<std::thread> threads(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        for (auto& t : threads) t = std::thread(work);
+        for (auto& t : threads) t.join();
+        std::vector<Row> all;
+        for (const auto& s : slices) all.insert(all.end(), s.rows.begin(), s.rows.end());
         return all;
     }();
     return table;
@@ -190,8 +215,6 @@ const std::vector<Row>& rows() {
 std::string who(const Row& r) {
     return std::string(vr::modelName(r.model)) + " #" + std::to_string(r.index + 1) + " " + r.name;
 }
-
-bool near(double measured, double intended) { return std::abs(measured / intended - 1.0) <= 0.2; }
 
 // Each voice with LFO depth moves at the rate its description intends (within 20 %), measured from
 // the rendered pitch (vibrato, sweeps; for voices that rest still, the vibrato of the wheel at 127)

@@ -94,14 +94,14 @@ inline Track pitchCents(const std::vector<float>& x, double partial, double rate
     return cents;
 }
 
-// Pitch in cents against 1 Hz of the strongest partial between 40 Hz and 8 kHz, frame by frame:
+// Pitch in cents against 1 Hz of the strongest peak between `low` and `high` Hz, frame by frame:
 // for wide sweeps, which carry a partial far from where it started.
-inline Track peakCents(const std::vector<float>& x, double rate) {
+inline Track peakCents(const std::vector<float>& x, double rate, double low, double high) {
     const auto n = std::size_t(frame * rate), step = std::size_t(hop * rate);
     std::vector<std::complex<double>> a(4096);
     Track cents;
     for (std::size_t t = 0; t + n <= x.size(); t += step)
-        cents.push_back(1200.0 * std::log2(strongestPeak(a, x, t, n, rate, 40.0, 8000.0)));
+        cents.push_back(1200.0 * std::log2(strongestPeak(a, x, t, n, rate, low, high)));
     return cents;
 }
 
@@ -156,6 +156,56 @@ inline Wobble wobble(const Track& input, double lowest = 0.0) {
     const double frameRate = 1.0 / hop, seconds = double(n) * hop;
     result.hz = strongestPeak(a, v, 0, n, frameRate, std::max({lowest, 1.5 / seconds, 2.0 * frameRate / double(size)}), 30.0);
     return result;
+}
+
+// Rate of a wide periodic pitch sweep, where no single partial can be followed: the lag at which
+// the spectra of the frames (from `from` seconds on, up to `high` Hz) repeat best. The shortest
+// lag that repeats almost as well as the best one wins, so that two cycles never pass for one.
+inline double sweepRate(const std::vector<float>& x, double rate, double from, double high) {
+    const double step = 2 * hop;
+    const auto n = std::size_t(frame * rate), stride = std::size_t(step * rate);
+    std::vector<std::complex<double>> a(4096);
+    const auto bins = std::size_t(high * double(a.size()) / rate);
+    std::vector<std::vector<double>> spectra;
+    for (auto t = std::size_t(from * rate); t + n <= x.size(); t += stride) {
+        std::fill(a.begin(), a.end(), 0.0);
+        for (std::size_t i = 0; i < n; ++i) a[i] = double(x[t + i]) * hann(i, n);
+        fft(a);
+        std::vector<double> m(bins);
+        double norm = 0;
+        for (std::size_t k = 0; k < bins; ++k) norm += (m[k] = std::abs(a[k])) * m[k];
+        for (double& v : m) v /= std::sqrt(std::max(norm, 1e-30));
+        spectra.push_back(std::move(m));
+    }
+    const std::size_t frames = spectra.size();
+    if (frames < 16) return 0;
+    std::vector<double> similarity(frames / 2 + 1, 0.0);
+    for (std::size_t lag = 1; lag < similarity.size(); ++lag) {
+        double sum = 0;
+        for (std::size_t t = 0; t + lag < frames; ++t)
+            for (std::size_t k = 0; k < bins; ++k) sum += spectra[t][k] * spectra[t + lag][k];
+        similarity[lag] = sum / double(frames - lag);
+    }
+    std::size_t dip = 1;
+    while (dip + 1 < similarity.size() && similarity[dip + 1] <= similarity[dip]) ++dip;
+    std::size_t best = dip;
+    for (std::size_t lag = dip; lag < similarity.size(); ++lag)
+        if (similarity[lag] > similarity[best]) best = lag;
+    const double floor = similarity[dip], top = similarity[best];
+    for (std::size_t lag = dip; lag < best; ++lag) {
+        const bool peak = similarity[lag] >= similarity[lag - 1] && similarity[lag] >= similarity[lag + 1];
+        if (peak && similarity[lag] - floor >= 0.9 * (top - floor)) {
+            best = lag;
+            break;
+        }
+    }
+    double offset = 0;
+    if (best + 1 < similarity.size()) {
+        const double l = similarity[best - 1], c = similarity[best], r = similarity[best + 1];
+        const double d = l - 2 * c + r;
+        if (d != 0) offset = std::clamp(0.5 * (l - r) / d, -0.5, 0.5);
+    }
+    return 1.0 / ((double(best) + offset) * step);
 }
 
 // The part of a track from `from` seconds on, cut where the level (of the same frames) has fallen
