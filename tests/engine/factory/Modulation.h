@@ -40,18 +40,27 @@ inline void fft(std::vector<std::complex<double>>& a) {
     }
 }
 
-inline double hann(std::size_t i, std::size_t n) {
-    return 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (double(i) + 0.5) / double(n));
+inline std::vector<double> hannWindow(std::size_t n) {
+    std::vector<double> w(n);
+    for (std::size_t i = 0; i < n; ++i) w[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (double(i) + 0.5) / double(n));
+    return w;
 }
 
-// Frequency in Hz of the strongest peak between `low` and `high` Hz of `samples` (at most a.size())
-// Hann-windowed samples from x[start], zero-padded; the peak is refined between its neighbours.
-inline double strongestPeak(std::vector<std::complex<double>>& a, const std::vector<float>& x, std::size_t start,
-                            std::size_t samples, double rate, double low, double high) {
-    const std::size_t size = a.size();
+// The spectrum of the samples from x[start] under `window`, zero-padded to a.size().
+template <typename Sample>
+void spectrum(std::vector<std::complex<double>>& a, const std::vector<Sample>& x, std::size_t start, const std::vector<double>& window) {
     std::fill(a.begin(), a.end(), 0.0);
-    for (std::size_t i = 0; i < samples && start + i < x.size(); ++i) a[i] = double(x[start + i]) * hann(i, samples);
+    for (std::size_t i = 0; i < window.size() && start + i < x.size(); ++i) a[i] = double(x[start + i]) * window[i];
     fft(a);
+}
+
+// Frequency in Hz of the strongest peak between `low` and `high` Hz of the spectrum of
+// `window`-ed samples from x[start]; the peak is refined between its neighbours.
+template <typename Sample>
+double strongestPeak(std::vector<std::complex<double>>& a, const std::vector<Sample>& x, std::size_t start,
+                     const std::vector<double>& window, double rate, double low, double high) {
+    const std::size_t size = a.size();
+    spectrum(a, x, start, window);
     const auto lo = std::size_t(low * double(size) / rate), hi = std::size_t(high * double(size) / rate);
     std::size_t best = lo;
     for (std::size_t k = lo; k <= hi; ++k)
@@ -66,7 +75,7 @@ inline double strongestPeak(std::vector<std::complex<double>>& a, const std::vec
 // `start`.
 inline double strongestPartial(const std::vector<float>& x, std::size_t start, double rate, double highest = 6000.0) {
     std::vector<std::complex<double>> a(8192);
-    return strongestPeak(a, x, start, a.size(), rate, 40.0, highest);
+    return strongestPeak(a, x, start, hannWindow(a.size()), rate, 40.0, highest);
 }
 
 // Pitch in cents against `partial` Hz, frame by frame: the phase advance of that partial between
@@ -76,8 +85,7 @@ inline Track pitchCents(const std::vector<float>& x, double partial, double rate
     std::vector<std::complex<double>> base(x.size());
     const double w = 2.0 * std::numbers::pi * partial / rate;
     for (std::size_t i = 0; i < x.size(); ++i) base[i] = double(x[i]) * std::polar(1.0, -w * double(i));
-    std::vector<double> window(n);
-    for (std::size_t i = 0; i < n; ++i) window[i] = hann(i, n);
+    const auto window = hannWindow(n);
     Track cents;
     double previous = 0;
     for (std::size_t t = 0; t + n <= x.size(); t += step) {
@@ -99,23 +107,23 @@ inline Track pitchCents(const std::vector<float>& x, double partial, double rate
 inline Track peakCents(const std::vector<float>& x, double rate, double low, double high) {
     const auto n = std::size_t(frame * rate), step = std::size_t(hop * rate);
     std::vector<std::complex<double>> a(4096);
+    const auto window = hannWindow(n);
     Track cents;
     for (std::size_t t = 0; t + n <= x.size(); t += step)
-        cents.push_back(1200.0 * std::log2(strongestPeak(a, x, t, n, rate, low, high)));
+        cents.push_back(1200.0 * std::log2(strongestPeak(a, x, t, window, rate, low, high)));
     return cents;
 }
 
 // Level in dB, frame by frame (windowed RMS).
 inline Track levelDb(const std::vector<float>& x, double rate) {
     const auto n = std::size_t(frame * rate), step = std::size_t(hop * rate);
+    const auto window = hannWindow(n);
+    double weight = 0;
+    for (double h : window) weight += h;
     Track db;
     for (std::size_t t = 0; t + n <= x.size(); t += step) {
-        double sum = 0, weight = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double h = hann(i, n);
-            sum += h * double(x[t + i]) * double(x[t + i]);
-            weight += h;
-        }
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) sum += window[i] * double(x[t + i]) * double(x[t + i]);
         db.push_back(10.0 * std::log10(std::max(sum / weight, 1e-14)));
     }
     return db;
@@ -145,16 +153,16 @@ inline Wobble wobble(const Track& input, double lowest = 0.0) {
     }
     const double slope = (double(n) * stv - st * sv) / (double(n) * stt - st * st);
     const double offset = (sv - slope * st) / double(n);
-    std::vector<float> v(n);
-    for (std::size_t i = 0; i < n; ++i) v[i] = float(input[i] - (offset + slope * double(i)));
-    std::vector<float> sorted = v;
+    Track v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = input[i] - (offset + slope * double(i));
+    Track sorted = v;
     std::sort(sorted.begin(), sorted.end());
-    result.peakToPeak = double(sorted[n * 98 / 100]) - double(sorted[n * 2 / 100]);
+    result.peakToPeak = sorted[n * 98 / 100] - sorted[n * 2 / 100];
     std::size_t size = 16384;
     while (size < 4 * n) size *= 2;
     std::vector<std::complex<double>> a(size);
     const double frameRate = 1.0 / hop, seconds = double(n) * hop;
-    result.hz = strongestPeak(a, v, 0, n, frameRate, std::max({lowest, 1.5 / seconds, 2.0 * frameRate / double(size)}), 30.0);
+    result.hz = strongestPeak(a, v, 0, hannWindow(n), frameRate, std::max({lowest, 1.5 / seconds, 2.0 * frameRate / double(size)}), 30.0);
     return result;
 }
 
@@ -165,12 +173,11 @@ inline double sweepRate(const std::vector<float>& x, double rate, double from, d
     const double step = 2 * hop;
     const auto n = std::size_t(frame * rate), stride = std::size_t(step * rate);
     std::vector<std::complex<double>> a(4096);
+    const auto window = hannWindow(n);
     const auto bins = std::size_t(high * double(a.size()) / rate);
     std::vector<std::vector<double>> spectra;
     for (auto t = std::size_t(from * rate); t + n <= x.size(); t += stride) {
-        std::fill(a.begin(), a.end(), 0.0);
-        for (std::size_t i = 0; i < n; ++i) a[i] = double(x[t + i]) * hann(i, n);
-        fft(a);
+        spectrum(a, x, t, window);
         std::vector<double> m(bins);
         double norm = 0;
         for (std::size_t k = 0; k < bins; ++k) norm += (m[k] = std::abs(a[k])) * m[k];
