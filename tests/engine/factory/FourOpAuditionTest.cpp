@@ -170,59 +170,59 @@ Row measure(int model, std::size_t index, const vr::Patch& patch, const Intent& 
     return row;
 }
 
-// The voices of one model with LFO depth (or meant for the wheel).
-// Every model's voices with LFO depth (or meant for the wheel), measured once for both checks
-// below. The renders take long, so slices of each list are shared out among a few threads.
-const std::vector<Row>& rows() {
-    static const std::vector<Row> table = [] {
-        struct Slice {
-            int model;
-            std::size_t begin, end;
-            std::vector<Row> rows;
-        };
-        std::map<int, std::vector<Intent>> intent;
-        std::vector<Slice> slices;
-        for (int model : models) {
-            const auto& list = vr::modelFactoryPatches(model); // decoded here, before the threads start
-            intent[model] = intents(model);
-            if (intent[model].size() != list.size()) throw std::logic_error("descriptions do not match the voice list");
-            for (std::size_t begin = 0; begin < list.size(); begin += 16)
-                slices.push_back({model, begin, std::min(begin + 16, list.size()), {}});
-        }
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t k = next++; k < slices.size(); k = next++) {
-                Slice& s = slices[k];
-                const auto& list = vr::modelFactoryPatches(s.model);
-                for (std::size_t i = s.begin; i < s.end; ++i) {
-                    const auto& p = list[i].data;
-                    const Intent& meant = intent.at(s.model)[i];
-                    if (i % audition::stride != 0 || (p[56] == 0 && p[57] == 0 && !meant.wheel)) continue;
-                    s.rows.push_back(measure(s.model, i, list[i], meant));
-                }
+// Every model's voices with LFO depth (or meant for the wheel), measured. The renders take long,
+// so slices of each list are shared out among a few threads.
+std::vector<Row> measureAll() {
+    struct Slice {
+        int model;
+        std::size_t begin, end;
+        std::vector<Row> rows;
+    };
+    std::map<int, std::vector<Intent>> intent;
+    std::vector<Slice> slices;
+    for (int model : models) {
+        const auto& list = vr::modelFactoryPatches(model); // decoded here, before the threads start
+        intent[model] = intents(model);
+        if (intent[model].size() != list.size()) throw std::logic_error("descriptions do not match the voice list");
+        for (std::size_t begin = 0; begin < list.size(); begin += 16)
+            slices.push_back({model, begin, std::min(begin + 16, list.size()), {}});
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k = next++; k < slices.size(); k = next++) {
+            Slice& s = slices[k];
+            const auto& list = vr::modelFactoryPatches(s.model);
+            for (std::size_t i = s.begin; i < s.end; ++i) {
+                const auto& p = list[i].data;
+                const Intent& meant = intent.at(s.model)[i];
+                if (i % audition::stride != 0 || (p[56] == 0 && p[57] == 0 && !meant.wheel)) continue;
+                s.rows.push_back(measure(s.model, i, list[i], meant));
             }
-        };
-        std::vector<std::thread> threads(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        for (auto& t : threads) t = std::thread(work);
-        for (auto& t : threads) t.join();
-        std::vector<Row> all;
-        for (const auto& s : slices) all.insert(all.end(), s.rows.begin(), s.rows.end());
-        return all;
-    }();
-    return table;
+        }
+    };
+    std::vector<std::thread> threads(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (auto& t : threads) t = std::thread(work);
+    for (auto& t : threads) t.join();
+    std::vector<Row> all;
+    for (const auto& s : slices) all.insert(all.end(), s.rows.begin(), s.rows.end());
+    return all;
 }
 
 std::string who(const Row& r) {
     return std::string(vr::modelName(r.model)) + " #" + std::to_string(r.index + 1) + " " + r.name;
 }
 
-// Each voice with LFO depth moves at the rate its description intends (within 20 %), measured from
-// the rendered pitch (vibrato, sweeps; for voices that rest still, the vibrato of the wheel at 127)
-// or level (tremolo, swells) on its own model's LFO speed scale. Random steps have no rate to hear.
-TEST(FourOpAudition, LfoRatesAreTheIntendedOnes) {
+// Two tables over every model and voice, measured from the audio in one pass (the renders are
+// shared). First: each voice with LFO depth moves at the rate its description intends (within
+// 20 %), measured from the rendered pitch (vibrato, sweeps; for voices that rest still, the
+// vibrato of the wheel at 127) or level (tremolo, swells) on its own model's LFO speed scale;
+// random steps have no rate to hear. Second: on the voices meant for it, the wheel at 127 adds at
+// least 10 cents of vibrato, peak to peak, at 3-8 Hz.
+TEST(FourOpAudition, LfoRatesAndWheelVibrato) {
+    const auto rows = measureAll();
     std::printf("%-9s %4s %-10s %-8s %9s %9s %9s\n", "model", "#", "voice", "motion", "intended", "measured", "depth");
     int checked = 0;
-    for (const auto& r : rows()) {
+    for (const auto& r : rows) {
         std::printf("%-9s %4zu %-10s %-8s %7.2f Hz %6.2f Hz %6.1f %s\n", vr::modelName(r.model), r.index + 1, r.name.c_str(),
                     motionName(r.intent.motion), r.intent.hz, r.motion.hz, r.motion.peakToPeak, r.unit);
         if (r.intent.motion == Motion::random || (r.intent.motion == Motion::none && !r.intent.wheel)) continue;
@@ -233,14 +233,10 @@ TEST(FourOpAudition, LfoRatesAreTheIntendedOnes) {
         }
     }
     EXPECT_GT(checked, 500 / audition::stride);
-}
 
-// On the voices meant for it, the wheel at 127 adds at least 10 cents of vibrato, peak to peak,
-// at 3-8 Hz.
-TEST(FourOpAudition, WheelBringsInVibrato) {
-    std::printf("%-9s %4s %-10s %9s %9s %9s\n", "model", "#", "voice", "rest", "wheel", "rate");
-    int checked = 0;
-    for (const auto& r : rows()) {
+    std::printf("\n%-9s %4s %-10s %9s %9s %9s\n", "model", "#", "voice", "rest", "wheel", "rate");
+    checked = 0;
+    for (const auto& r : rows) {
         if (!r.intent.wheel) continue;
         ++checked;
         std::printf("%-9s %4zu %-10s %7.1f c %7.1f c %6.2f Hz\n", vr::modelName(r.model), r.index + 1, r.name.c_str(),
