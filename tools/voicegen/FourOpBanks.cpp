@@ -134,6 +134,4 @@ std::vector<Voice4> fourOpModelVoices(int model) {
     return list;
 }
 
-FourOpModel fourOpModel(int model) { return planOf(model).model; }
-
 } // namespace voicegen

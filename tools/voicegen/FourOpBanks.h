@@ -19,9 +19,8 @@ std::array<std::vector<vr::Patch>, 4> dx21Banks();        // 32 each
 std::array<std::vector<vr::Patch>, 8> dx100Banks();       // 24 voices and 8 initial voices each
 
 // The descriptions behind the voice list the instrument offers for a four-operator model number
-// (1 DX11, 2 TX81Z, 3 V50, 8 DX21, 9 and 10 DX27 / DX100, any other Vireo), in the list's order,
-// and what that model can store. The Korg models are not made from these recipes.
+// (1 DX11, 2 TX81Z, 3 V50, 8 DX21, 9 and 10 DX27 / DX100, any other Vireo), in the list's order.
+// The Korg models are not made from these recipes.
 std::vector<Voice4> fourOpModelVoices(int model);
-FourOpModel fourOpModel(int model);
 
 } // namespace voicegen

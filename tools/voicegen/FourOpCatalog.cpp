@@ -595,7 +595,7 @@ Voice4 fx(int v, const FourOpModel& m) {
         x.op[3] = op(1, 30, 31, 10, 8, 0, 7, 0);
         pitchLfo(x, 12.0, 3, 70, 6, Motion::random);
         break;
-    case 3: // UFO: wide triangle sweep
+    case 3: // UFO: a warbling triangle sweep of most of a semitone each way
         pitchLfo(x, 2.5, 2, 80, 5, Motion::sweep);
         x.op[3].ratio = 3;
         x.op[1].ratio = 2;
