@@ -477,7 +477,7 @@ Voice4 synth(int v, const FourOpModel& m) {
     x.feedback = knob({6, 6, 5, 4, 7, 6, 5, 3}, v);
     x.op[0].detune = 1;
     x.op[2].detune = 5;
-    vibrato(x, 5.5, 0, 4);
+    vibrato(x, 5.5, 0, 5);
     if (v == 3) { // pulse-width-like chorus: a slow pitch wobble over two stacks kept close
         vibrato(x, 3.5, 3, 5);
         x.op[0].detune = 2;
