@@ -30,6 +30,3 @@ VrEditor::~VrEditor()
 {
     stopTimer();
 }
-
-void VrEditor::extendedToggleClicked() {}
-void VrEditor::monoLegatoToggleClicked() {}
