@@ -188,3 +188,43 @@ inline std::string joined(const std::vector<juce::String>& ids)
     return a.joinIntoString(" ").toStdString();
 }
 } // namespace pagestest
+
+namespace pagestest
+{
+// Where the grid puts field i of the shown view: its label and its slider, for a window of width
+// windowWidth whose content panel is content.
+struct FieldBounds
+{
+    juce::Rectangle<int> label, slider;
+};
+inline FieldBounds gridBounds(int page, int selectedOp, bool sixOperators, int windowWidth, juce::Rectangle<int> content, int i)
+{
+    const int cy = content.getY(), ch = content.getHeight();
+    int columns = 6, spread = windowWidth - 40, top = cy + 38, pitch = (ch - 38) / 4;
+    if (page == 0 && selectedOp < 0)
+    {
+        columns = 4;
+        pitch = (ch - 80) / 3;
+    }
+    else if (page == 0)
+    {
+        columns = sixOperators ? 6 : 5;
+        spread = windowWidth - 340;
+    }
+    else if (page == 1)
+    {
+        top = cy;
+        pitch = ch / 5;
+    }
+    else if (page == 3)
+    {
+        columns = 8;
+        top = cy;
+        pitch = ch / 4;
+    }
+    pitch = std::max(pitch, 43);
+    const int width = spread / columns;
+    const int x = content.getX() + (i % columns) * width, y = top + (i / columns) * pitch;
+    return {{x, y, width - 12, 18}, {x, y + 18, width - 16, 24}};
+}
+} // namespace pagestest
