@@ -89,6 +89,8 @@ struct PagesWindow : edtest::Window
         in.listedProfile() = v.profile;
         in.selectedOp() = v.op;
         in.selectedModule() = v.module;
+        in.engineSelector().setSelectedId(v.profile + 1, juce::dontSendNotification);
+        in.moduleSelector().setSelectedId(v.module + 1, juce::dontSendNotification);
         in.dxExtendedPage().setSelectedId(v.sub, juce::dontSendNotification);
         editor->selectTab(v.page);
     }
