@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -52,11 +53,13 @@ void onUserEdit(juce::Slider& slider, std::function<void(double)> action)
     };
 }
 
+// Operator block byte k of a six-operator voice.
 constexpr std::array<const char*, 21> dxOperatorLabels{
-    "EG Rate 1 (attack)", "EG Rate 2",      "EG Rate 3",         "EG Rate 4 (release)", "EG Level 1",
-    "EG Level 2",         "EG Level 3 (sustain)", "EG Level 4",  "Key breakpoint",      "Left depth",
-    "Right depth",        "Left curve (0-3)", "Right curve (0-3)", "Rate scaling",      "AM sensitivity",
-    "Velocity sensitivity", "Output level", "Fixed frequency mode", "Frequency coarse",   "Frequency fine",
+    "EG Rate 1 (attack)", "EG Rate 2", "EG Rate 3", "EG Rate 4 (release)",
+    "EG Level 1", "EG Level 2", "EG Level 3 (sustain)", "EG Level 4",
+    "Key breakpoint", "Left depth", "Right depth", "Left curve (0-3)",
+    "Right curve (0-3)", "Rate scaling", "AM sensitivity", "Velocity sensitivity",
+    "Output level", "Fixed frequency mode", "Frequency coarse", "Frequency fine",
     "Detune (7=0)"};
 
 struct Labelled
@@ -177,6 +180,8 @@ void VrEditor::watchUserClicks()
 void VrEditor::rebuildFields()
 {
     fields.clear();
+    // The constructor attaches the toggles before the first rebuild; listening again on every
+    // rebuild keeps the watches behind the attachments.
     watchUserClicks();
 
     const int profile = processorRef.engineIndex();
