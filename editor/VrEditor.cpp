@@ -31,6 +31,3 @@ VrEditor::~VrEditor()
     stopTimer();
     if (auditionHeld) processorRef.keyboardState.allNotesOff(1);
 }
-
-void VrEditor::extendedToggleClicked() {}
-void VrEditor::monoLegatoToggleClicked() {}

@@ -128,6 +128,27 @@ private:
     void extendedToggleClicked();   // "Use extended voice data" clicked
     void monoLegatoToggleClicked(); // "Mono / Legato" clicked
 
+    // Tells the user's own clicks on a toggle bound to a parameter from the clicks its attachment
+    // sends when the parameter changes elsewhere (a loader, the host, a restored state). Listening
+    // after the attachment, it hears a click first: on the user's click the parameter still holds
+    // the old state, on an echo it already holds the new one.
+    class UserClickWatch : public juce::Button::Listener
+    {
+    public:
+        // Listens to button again, as its last listener, for clicks that should change parameter.
+        void watch(juce::Button& button, const juce::RangedAudioParameter* parameter);
+        // Whether the latest click came from the user; asking clears the answer.
+        bool takeUserClick();
+
+    private:
+        void buttonClicked(juce::Button* button) override;
+        const juce::RangedAudioParameter* watched = nullptr;
+        bool userClick = false;
+    };
+    void watchUserClicks();           // puts the two watches below after the toggles' attachments
+    UserClickWatch extendedClicks;    // on "Use extended voice data"
+    UserClickWatch monoLegatoClicks;  // on "Mono / Legato"
+
     // Synchronisation, preset lists and hot-spots.
     juce::String currentName() const;           // the current rack's or voice's name, as the LCD shows it
     int rawInt(const char* parameterId) const; // a parameter's plain value, truncated
