@@ -21,12 +21,15 @@ struct WindowManagerAtoms
         if (open == nullptr || intern == nullptr) return;
         // The connection stays open for the program's life: a bare Xvfb resets, and forgets its
         // atoms, when its last client disconnects.
-        if (void* display = open(nullptr))
+        display = open(nullptr);
+        if (display != nullptr)
             for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                                      "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
                                      "_MOTIF_WM_HINTS"})
                 intern(display, name, 0);
     }
+
+    void* display = nullptr; // kept, so the connection is still reachable at exit
 };
 
 const WindowManagerAtoms atoms;
