@@ -265,14 +265,7 @@ VrEditor::VrEditor(VrProcessor& processor)
     setResizeLimits(1120, 800, 1800, 1200);
     setSize(1280, 900);
 
-    juce::String name;
-    if (processorRef.engineIndex() == txProfile)
-        name = processorRef.txRack().name();
-    else if (isDX())
-        name = currentDXPatch().name();
-    else
-        name = processorRef.patch(voiceSlot).name();
-    presetLcd.setText(name, juce::dontSendNotification);
+    presetLcd.setText(currentName(), juce::dontSendNotification);
 
     rebuildFields();
     refreshEffectTime();

@@ -42,7 +42,8 @@ const std::vector<Binding>& bindings()
     static const std::vector<Binding> table{
         {"fxProgram", Kind::combo, [](I& i) -> juce::Component& { return i.effectSelector(); }, 7, 3},
         {"fxModel", Kind::combo, [](I& i) -> juce::Component& { return i.effectModel(); }, 0, 1},
-        {"fxTime", Kind::slider, [](I& i) -> juce::Component& { return i.effectTime(); }, 63, 12},
+        // Within every program's time range (the slider follows the program's range).
+        {"fxTime", Kind::slider, [](I& i) -> juce::Component& { return i.effectTime(); }, 20, 12},
         {"fxBalance", Kind::slider, [](I& i) -> juce::Component& { return i.effectBalance(); }, 80, 5},
         {"fxVolume", Kind::slider, [](I& i) -> juce::Component& { return i.effectVolume(); }, 0.25f, 0.75f},
         {"gain", Kind::slider, [](I& i) -> juce::Component& { return i.masterVolume(); }, 0.3f, 0.9f},
