@@ -13,17 +13,9 @@
 namespace
 {
 // The engine profiles with their item IDs (profile + 1), in profile order.
-constexpr std::array<std::pair<const char*, int>, 11> engineItems{{{"Vireo", 1},
-                                                                   {"DX7", 2},
-                                                                   {"TX816", 3},
-                                                                   {"DX11", 4},
-                                                                   {"TX81Z", 5},
-                                                                   {"V50", 6},
-                                                                   {"Korg 707", 7},
-                                                                   {"Korg DS-8", 8},
-                                                                   {"DX21", 9},
-                                                                   {"DX27", 10},
-                                                                   {"DX100", 11}}};
+constexpr std::array<std::pair<const char*, int>, 11> engineItems{{
+    {"Vireo", 1}, {"DX7", 2}, {"TX816", 3}, {"DX11", 4}, {"TX81Z", 5}, {"V50", 6},
+    {"Korg 707", 7}, {"Korg DS-8", 8}, {"DX21", 9}, {"DX27", 10}, {"DX100", 11}}};
 
 // The effect programs 0..10; item ID = program + 1.
 constexpr std::array<const char*, 11> effectPrograms{
