@@ -136,3 +136,61 @@ TEST(Paint, PicturePaintsUnderTheControls)
     // Resampling blends neighbours, so a sample on a printed edge may differ; most must match.
     EXPECT_GE(matching, sampled - 2);
 }
+
+// The LCD's info line for each kind of profile, compared with the expected text drawn the same way
+// on the same glass: the effect program shows as stored, the algorithm and module count from 1.
+TEST(Paint, LcdInfoLineNamesModelAlgorithmEffectAndModule)
+{
+    edtest::Window w;
+    auto in = w.inspect();
+    auto& p = w.p();
+    edtest::automate(p, "fxProgram", 3);
+    edtest::automate(p, VrProcessor::id(0, 'v', 52), 0);
+    edtest::automate(p, "dx134", 4);
+
+    struct Case
+    {
+        int profile, selectedOp, module;
+        bool extended;
+        const char* text;
+    };
+    const Case cases[]{
+        {0, -1, 0, false, "Vireo  ALL  4 OP  FX 3"},
+        {0, 1, 0, false, "Vireo  ALG 1  FX 3   4 OP"},
+        {1, -1, 0, false, "DX7  6 OP  ALG 5"},
+        {1, -1, 0, true, "DX7S/II  6 OP  ALG 5"},
+        {2, -1, 0, false, "TX816  8 x 6 OP  M1"},
+        {2, -1, 2, false, "TX816  8 x 6 OP  M3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        p.selectEngine(c.profile);
+        edtest::automate(p, "dxExtended", c.extended ? 1.0f : 0.0f);
+        in.selectedOp() = c.selectedOp;
+        in.selectedModule() = c.module;
+        const auto image = edtest::snapshot(*w.editor);
+
+        const auto f = in.facadeRect().toFloat();
+        const juce::Rectangle<float> lcd(f.getX() + 0.426f * f.getWidth(), f.getY() + 0.207f * f.getHeight(),
+                                         0.201f * f.getWidth(), 0.074f * f.getHeight());
+        juce::Image expected(juce::Image::ARGB, w.editor->getWidth(), w.editor->getHeight(), true);
+        {
+            juce::Graphics g(expected);
+            g.setColour(glass);
+            g.fillRect(lcd);
+            g.setColour(lcdInk);
+            g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), std::max(0.28f * lcd.getHeight(), 8.0f),
+                                 juce::Font::plain));
+            const float h = 0.32f * lcd.getHeight();
+            g.drawText(c.text, juce::Rectangle<float>(lcd.getX() + 6.0f, lcd.getBottom() - h, lcd.getWidth() - 12.0f, h),
+                       juce::Justification::centredLeft, true);
+        }
+        // The strip under the name label, inside the glass.
+        int differing = 0;
+        for (int y = in.presetLcd().getBottom() + 1; y < static_cast<int>(lcd.getBottom()) - 1; ++y)
+            for (int x = static_cast<int>(lcd.getX()) + 2; x < static_cast<int>(lcd.getRight()) - 2; ++x)
+                if (image.getPixelAt(x, y) != expected.getPixelAt(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
