@@ -123,6 +123,13 @@ private:
     void timerCallback() override;
 
     // Frame (construction, callbacks, looks, layout and painting).
+    void engineChanged();       // a profile chosen in the engine selector
+    void presetChanged();       // a preset chosen in the preset selector
+    void presetRenamed();       // the LCD name edited
+    void showOperator(int op);  // an operator button (0..5) or ALL (-1) clicked
+    void moduleChanged();       // a rack module chosen
+    void modulePresetChanged(); // a factory voice chosen for the selected rack module
+    static const juce::Colour lcdGlass, lcdInk; // the LCD's green glass and dark ink
 
     // Pages and diagrams. The two toggle callbacks are wired by the constructor.
     void extendedToggleClicked();   // "Use extended voice data" clicked

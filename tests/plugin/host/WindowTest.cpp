@@ -1,0 +1,114 @@
+// The plug-in's real window in a real host: the built bundle loaded through the framework's VST3
+// hosting, its editor created by the host and put in a top-level window on a desktop with a window
+// manager, and a screenshot of the X server checked where the window should show the front-panel
+// picture, the LCD, the keyboard and the panels. The screenshot stays in the build folder to look at.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages); // the framework's Linux message pump
+}
+
+namespace
+{
+void runMessages(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBundle()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, juce::File(VIREO_VST3_BUNDLE).getLinkedTarget().getFullPathName());
+    juce::String error;
+    auto instance = found.isEmpty() ? nullptr : format.createInstanceFromDescription(*found[0], 48000.0, 512, error);
+    EXPECT_NE(instance, nullptr) << error;
+    return instance;
+}
+
+// The whole X screen as the X server shows it, through ImageMagick's screen grabber.
+juce::Image grabScreen(const juce::File& target)
+{
+    target.deleteFile();
+    juce::ChildProcess grab;
+    if (!grab.start(juce::StringArray{"import", "-window", "root", target.getFullPathName()})) return {};
+    grab.waitForProcessToFinish(20000);
+    return juce::ImageFileFormat::loadFrom(target);
+}
+
+bool near(juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+}
+} // namespace
+
+TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
+    auto plugin = loadBundle();
+    ASSERT_NE(plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getWidth(), 1280);
+    EXPECT_EQ(editor->getHeight(), 900);
+
+    juce::DocumentWindow window("Vireo", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar(true);
+    window.setContentNonOwned(editor.get(), true);
+    window.setTopLeftPosition(40, 60);
+    window.setVisible(true);
+    window.toFront(true);
+    runMessages(1500);
+
+    const auto origin = editor->getScreenPosition();
+    const juce::File shot = juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1280x900.png");
+    const auto screen = grabScreen(shot);
+    ASSERT_TRUE(screen.isValid()) << "no screenshot at " << shot.getFullPathName();
+
+    // Pixels of the window, in the editor's own coordinates at its opening size.
+    auto at = [&](int x, int y) { return screen.getPixelAt(origin.x + x, origin.y + y); };
+    struct Sample
+    {
+        const char* what;
+        int x, y;
+        juce::Colour colour;
+    };
+    const Sample samples[]{
+        {"LCD glass left of the name", 556, 148, juce::Colour(0xffa6b962)},
+        {"LCD name label, right of the text", 770, 140, juce::Colour(0xffa6b962)},
+        {"window background", 640, 48, juce::Colour(0xff15191c)},
+        {"content panel margin", 17, 631, juce::Colour(0xff20262b)},
+        {"white key D", 230, 385, juce::Colour(0xffe8e0cf)},
+    };
+    for (const auto& s : samples)
+        EXPECT_TRUE(near(at(s.x, s.y), s.colour, 6))
+            << s.what << ": 0x" << at(s.x, s.y).toDisplayString(false) << " instead of 0x"
+            << s.colour.toDisplayString(false);
+
+    // The picture: where nothing covers it, the window shows the front-panel picture scaled into
+    // (59, 54, 1161, 387).
+    const auto picture = juce::ImageFileFormat::loadFrom(juce::File(VIREO_SOURCE_DIR).getChildFile("resources/Facade.png"));
+    ASSERT_TRUE(picture.isValid());
+    int matching = 0, sampled = 0;
+    for (float u : {0.2f, 0.25f, 0.75f, 0.8f})
+        for (float v : {0.1f, 0.4f})
+        {
+            const int x = 59 + juce::roundToInt(u * 1161.0f), y = 54 + juce::roundToInt(v * 387.0f);
+            const auto printed = picture.getPixelAt(juce::roundToInt(u * 2172.0f), juce::roundToInt(v * 724.0f));
+            ++sampled;
+            if (near(at(x, y), printed, 24)) ++matching;
+        }
+    EXPECT_GE(matching, sampled - 2) << "the picture does not show where expected";
+
+    window.clearContentComponent();
+    editor.reset();
+    plugin.reset();
+}
