@@ -93,7 +93,10 @@ TEST(FrameControls, ComponentIdsAndTooltipsFollowTheControlsTable)
         EXPECT_EQ(control.getComponentID(), juce::String(c.componentId)) << c.name;
         EXPECT_EQ(tooltipOf(control), juce::String(c.tooltip)) << c.name;
         EXPECT_EQ(control.getParentComponent(), w.editor.get()) << c.name;
-        EXPECT_TRUE(control.isVisible()) << c.name;
+        // The page controls are shown per profile and page by the page builder; the rest always.
+        static const std::set<juce::String> perPage{"dxExtendedTab", "txRackTab", "moduleSelector", "modulePreset",
+                                                    "dxExtendedPage", "dxExtendedToggle", "dxFractionalToggle"};
+        if (perPage.count(c.name) == 0) EXPECT_TRUE(control.isVisible()) << c.name;
     }
     // Replaced per profile by the preset-list refresh; at construction they carry the table's texts.
     EXPECT_EQ(in.presetLcd().getComponentID(), "preset-lcd");
@@ -201,12 +204,12 @@ TEST(FrameControls, TabsOperatorButtonsAndModuleSelectorChangeThePageState)
 {
     edtest::Window w;
     auto in = w.inspect();
+    // The DX7S / II page and OP2 (the fifth button) exist on the DX7 profile, the rack page on TX816.
+    w.p().selectEngine(1);
     in.modulationTab().onClick();
     EXPECT_EQ(in.page(), 1);
     in.dxExtendedTab().onClick();
     EXPECT_EQ(in.page(), 2);
-    in.txRackTab().onClick();
-    EXPECT_EQ(in.page(), 3);
     in.operatorsTab().onClick();
     EXPECT_EQ(in.page(), 0);
 
@@ -215,6 +218,9 @@ TEST(FrameControls, TabsOperatorButtonsAndModuleSelectorChangeThePageState)
     in.allButton().onClick();
     EXPECT_EQ(in.selectedOp(), -1);
 
+    w.p().selectEngine(2);
+    in.txRackTab().onClick();
+    EXPECT_EQ(in.page(), 3);
     in.moduleSelector().setSelectedId(6, juce::sendNotificationSync);
     EXPECT_EQ(in.selectedModule(), 5);
 }
