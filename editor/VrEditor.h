@@ -131,7 +131,13 @@ private:
     // Synchronisation, preset lists and hot-spots.
 
     // File dialogs.
-
+    using Bytes = std::vector<std::uint8_t>;
+    void launchChooser(const juce::String& title, const juce::File& initial, const juce::String& patterns, bool save,
+                       std::function<void(VrEditor&, const juce::File&)> completion);
+    void importRackFile(const Bytes& bytes);
+    void importVoiceFile(const Bytes& bytes);
+    bool refusesHiddenOverwrite(const juce::File& chosen, const juce::File& written);
+    void showStatus(const juce::String& text);
 
     VrProcessor& processorRef;
     ThinLook thinLook;
