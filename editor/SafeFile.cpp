@@ -46,7 +46,7 @@ int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     for (int attempt = 0; attempt < 16; ++attempt)
     {
         const auto suffix = juce::String::toHexString(static_cast<juce::int64>(entropy()) << 32 | entropy());
-        const auto name = juce::String(".") + juce::String(target.filename().c_str()) + "." + suffix + ".tmp";
+        const auto name = juce::String(".") + juce::String::fromUTF8(target.filename().c_str()) + "." + suffix + ".tmp";
         temporary = target.parent_path() / name.toStdString();
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
