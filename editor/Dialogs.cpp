@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -282,7 +283,20 @@ void VrEditor::exportBanksTo(const juce::File& chosen)
     if (chosen == juce::File()) return;
     const auto written = chosen.withFileExtension("zip");
     if (refusesHiddenOverwrite(chosen, written)) return;
-    // The archive writer itself writes beside the target and moves the finished file over it.
-    const auto result = processorRef.exportFactoryBanks(written);
-    showStatus(result.wasOk() ? juce::String("All factory banks exported for beta testing.") : result.getErrorMessage());
+    // The archive goes to a temporary file beside the target and replaces it only when complete.
+    std::optional<juce::Result> archived;
+    const bool replaced = safefile::replaceThrough(written,
+                                                   [this, &archived](const juce::File& temporary)
+                                                   {
+                                                       archived = processorRef.exportFactoryBanks(temporary);
+                                                       return archived->wasOk();
+                                                   });
+    if (replaced)
+        showStatus("All factory banks exported for beta testing.");
+    else if (!archived.has_value())
+        showStatus("Could not write bank archive.");
+    else if (archived->failed())
+        showStatus(archived->getErrorMessage());
+    else
+        showStatus("Could not replace bank archive.");
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -100,12 +101,16 @@ ReadResult readBounded(const juce::File& file, std::size_t limit)
     return {ReadStatus::ok, std::move(bytes)};
 }
 
-bool writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes)
+namespace
+{
+// The common road of every replacement: a new temporary file beside the target, filled by fill
+// (which closes the descriptor it is given), then renamed over the target. Only a missing file or
+// a regular file is replaced: never a folder, a device or a pipe.
+bool replaceVia(const juce::File& target, const std::function<bool(Descriptor&, const std::filesystem::path&)>& fill)
 {
     const auto path = pathOf(target);
-    if (bytes.empty() || path.empty() || !path.has_filename()) return false;
+    if (path.empty() || !path.has_filename()) return false;
 
-    // Only a missing file or a regular file is replaced: never a folder, a device or a pipe.
     struct stat existing{};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) return false;
@@ -114,8 +119,7 @@ bool writeReplacing(const juce::File& target, std::span<const std::uint8_t> byte
     Descriptor out{createTemporaryBeside(path, temporary)};
     if (out.fd < 0) return false;
 
-    const bool complete = (!exists || ::fchmod(out.fd, existing.st_mode & 07777) == 0) && writeAll(out.fd, bytes)
-                          && ::fsync(out.fd) == 0 && out.close();
+    const bool complete = (!exists || ::fchmod(out.fd, existing.st_mode & 07777) == 0) && fill(out, temporary);
     std::error_code error;
     if (complete)
     {
@@ -124,5 +128,24 @@ bool writeReplacing(const juce::File& target, std::span<const std::uint8_t> byte
     }
     std::filesystem::remove(temporary, error);
     return false;
+}
+} // namespace
+
+bool writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty()) return false;
+    return replaceVia(target, [bytes](Descriptor& out, const std::filesystem::path&)
+                      { return writeAll(out.fd, bytes) && ::fsync(out.fd) == 0 && out.close(); });
+}
+
+bool replaceThrough(const juce::File& target, const std::function<bool(const juce::File&)>& write)
+{
+    return replaceVia(target,
+                      [&write](Descriptor& out, const std::filesystem::path& temporary)
+                      {
+                          if (!out.close() || !write(juce::File(juce::String::fromUTF8(temporary.c_str())))) return false;
+                          Descriptor written{::open(temporary.c_str(), O_RDONLY | O_CLOEXEC)};
+                          return written.fd >= 0 && ::fsync(written.fd) == 0;
+                      });
 }
 } // namespace safefile

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -34,4 +35,10 @@ ReadResult readBounded(const juce::File& file, std::size_t limit);
 // in the target's folder, flushed to disk and checked, then renamed over the target. Empty bytes
 // are refused. On failure the target is left as it was and the temporary file is removed.
 bool writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes);
+
+// The same for contents that another writer produces: write is given a new, empty temporary file
+// beside the target to fill (replacing it is allowed) and returns whether it succeeded; the file
+// is then flushed to disk and renamed over the target. Without a temporary file write is not
+// called. On failure the target is left as it was and the temporary file is removed.
+bool replaceThrough(const juce::File& target, const std::function<bool(const juce::File& temporary)>& write);
 } // namespace safefile
