@@ -2,6 +2,7 @@
 // what the preset lists hold afterwards, what reaches the processor, and what the status line says.
 #include "FilesSupport.h"
 
+#include "SafeFile.h"
 #include "korg/Sysex.h"
 
 #include <sys/stat.h>
@@ -284,4 +285,18 @@ TEST(ImportLimits, CancelledMissingAndUnreadableFilesEndWithoutAMessage)
         w.editor->importFile(file); // returns at once: a pipe or a device is not read
         EXPECT_EQ(status(w), "");
     }
+}
+
+// Files whose reported size says nothing (the kernel's own files report 0 bytes): the read still
+// stops one byte past the limit.
+TEST(ImportLimits, TheReportedSizeIsNotTrusted)
+{
+    const juce::File status("/proc/self/status");
+    ASSERT_EQ(status.getSize(), 0);
+    const auto small = safefile::readBounded(status, 10);
+    EXPECT_EQ(small.status, safefile::ReadStatus::tooLarge);
+    EXPECT_TRUE(small.bytes.empty());
+    const auto whole = safefile::readBounded(status, 1 << 20);
+    ASSERT_EQ(whole.status, safefile::ReadStatus::ok);
+    EXPECT_GT(whole.bytes.size(), 10u);
 }
