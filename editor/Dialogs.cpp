@@ -130,6 +130,17 @@ bool VrEditor::refusesHiddenOverwrite(const juce::File& chosen, const juce::File
     return true;
 }
 
+// The voices read are listed: the page shows ALL again, the list is rebuilt with the first voice
+// read selected, and the status line says how many were read.
+void VrEditor::showImported(int firstImported, const juce::String& message)
+{
+    selectedOp = -1;
+    refreshBank(true);
+    rebuildFields();
+    presetSelector.setSelectedId(firstImported, juce::dontSendNotification);
+    showStatus(message);
+}
+
 void VrEditor::importFile(const juce::File& file)
 {
     if (file == juce::File() || !file.existsAsFile()) return;
@@ -194,11 +205,7 @@ void VrEditor::importVoiceFile(const Bytes& bytes)
         modelLists[static_cast<size_t>(model)] = voiceList;
         listedProfile = processorRef.engineIndex(); // the refresh keeps these lists
         processorRef.loadPatch(model, korg.patches.front());
-        selectedOp = -1;
-        refreshBank(true);
-        rebuildFields();
-        presetSelector.setSelectedId(firstImported, juce::dontSendNotification);
-        showStatus(juce::String(korg.patches.size()) + " Korg voices converted to four-operator FM");
+        showImported(firstImported, juce::String(korg.patches.size()) + " Korg voices converted to four-operator FM");
         return;
     }
     if (bytes.size() >= 2 && bytes[1] == korgId)
@@ -216,11 +223,7 @@ void VrEditor::importVoiceFile(const Bytes& bytes)
         const auto firstImported = static_cast<int>(dxList.size()) + 1;
         dxList.insert(dxList.end(), dx.patches.begin(), dx.patches.end());
         processorRef.loadDXPatch(dx.patches.front()); // selects the DX7 profile
-        selectedOp = -1;
-        refreshBank(true);
-        rebuildFields();
-        presetSelector.setSelectedId(firstImported, juce::dontSendNotification);
-        showStatus(juce::String(dx.patches.size()) + " DX7 presets imported");
+        showImported(firstImported, juce::String(dx.patches.size()) + " DX7 presets imported");
         return;
     }
 
@@ -234,12 +237,8 @@ void VrEditor::importVoiceFile(const Bytes& bytes)
         voiceList.insert(voiceList.end(), four.patches.begin(), four.patches.end());
         processorRef.loadPatch(voiceSlot, four.patches.front());
         listedProfile = processorRef.engineIndex(); // the refresh keeps the new list
-        selectedOp = -1;
-        refreshBank(true);
-        rebuildFields();
         modelLists[static_cast<size_t>(voiceSlot)] = voiceList;
-        presetSelector.setSelectedId(firstImported, juce::dontSendNotification);
-        showStatus(juce::String(four.patches.size()) + " four-operator presets imported");
+        showImported(firstImported, juce::String(four.patches.size()) + " four-operator presets imported");
         return;
     }
 

@@ -136,6 +136,7 @@ private:
                        std::function<void(VrEditor&, const juce::File&)> completion);
     void importRackFile(const Bytes& bytes);
     void importVoiceFile(const Bytes& bytes);
+    void showImported(int firstImported, const juce::String& message);
     bool refusesHiddenOverwrite(const juce::File& chosen, const juce::File& written);
     void showStatus(const juce::String& text);
 

@@ -16,11 +16,8 @@ constexpr int vireoProfile = 0, dxProfile = 1, txProfile = 2, dx11Profile = 3, d
 // The voices a file holds, as the four-operator reader returns them.
 std::vector<vr::Patch> readFour(const Bytes& bytes) { return vr::importSysex(bytes).patches; }
 
-bool sameVoice(const dx7::Patch& a, const dx7::Patch& b)
-{
-    return a.data == b.data && a.extra == b.extra && a.fractional == b.fractional && a.extended == b.extended
-           && a.hasFractional == b.hasFractional;
-}
+// Equal in everything the SysEx carries (the bank label aside).
+bool sameVoice(const dx7::Patch& a, const dx7::Patch& b) { return dx7::exportSysex(a) == dx7::exportSysex(b); }
 } // namespace
 
 TEST(ImportFourOperator, VmemBankFollowsTheFactoryVoicesAndASecondBankReplacesTheFirst)
