@@ -18,6 +18,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace
@@ -48,6 +49,9 @@ bool looksLikeDX7(std::span<const std::uint8_t> bytes)
     const std::string_view header(reinterpret_cast<const char*>(bytes.data() + 6), 10);
     return std::find(fourOperatorHeaders.begin(), fourOperatorHeaders.end(), header) == fourOperatorHeaders.end();
 }
+
+// A reader's error sentence for the status line.
+juce::String textOf(const std::string& error) { return juce::String::fromUTF8(error.data(), static_cast<int>(error.size())); }
 
 juce::MemoryBlock blockOf(const std::vector<std::uint8_t>& bytes) { return {bytes.data(), bytes.size()}; }
 
@@ -98,7 +102,9 @@ void VrEditor::chooseExport()
     else
         bytes = blockOf(vr::exportSysex(processorRef.patch(voiceSlot), 0));
 
-    const juce::String title = rack ? "Export TX816 rack" : (profile == dxProfile ? "Export DX7 preset" : "Export four-operator preset");
+    const juce::String title = rack                  ? "Export TX816 rack"
+                               : profile == dxProfile ? "Export DX7 preset"
+                                                      : "Export four-operator preset";
     launchChooser(title, {}, rack ? "*.tx816" : "*.syx", true,
                   [bytes, rack](VrEditor& editor, const juce::File& file) { editor.exportToFile(file, bytes, rack); });
 }
@@ -115,7 +121,9 @@ void VrEditor::chooseSession(bool save)
 
 void VrEditor::chooseExportBanks()
 {
-    launchChooser("Export all factory banks for beta testing", juce::File::getCurrentWorkingDirectory().getChildFile("Vireo-Factory-Banks.zip"), "*.zip", true,
+    // The proposed name sits in the browser's default folder, the one the other dialogs start in.
+    const auto proposed = juce::File::getCurrentWorkingDirectory().getChildFile("Vireo-Factory-Banks.zip");
+    launchChooser("Export all factory banks for beta testing", proposed, "*.zip", true,
                   [](VrEditor& editor, const juce::File& file) { editor.exportBanksTo(file); });
 }
 
@@ -210,7 +218,7 @@ void VrEditor::importVoiceFile(const Bytes& bytes)
     }
     if (bytes.size() >= 2 && bytes[1] == korgId)
     {
-        showStatus(juce::String(korg.error));
+        showStatus(textOf(korg.error));
         return;
     }
 
@@ -242,7 +250,7 @@ void VrEditor::importVoiceFile(const Bytes& bytes)
         return;
     }
 
-    showStatus(juce::String(looksLikeDX7(bytes) ? dx.error : four.error));
+    showStatus(textOf(looksLikeDX7(bytes) ? dx.error : four.error));
 }
 
 void VrEditor::exportToFile(const juce::File& chosen, const juce::MemoryBlock& bytes, bool rack)
