@@ -3,6 +3,11 @@
 // and a failed or empty write leaves the target as it was with no temporary file behind.
 #include "FilesSupport.h"
 
+#include "SafeFile.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace filetest;
 
 namespace
@@ -128,6 +133,38 @@ TEST(ExportFailure, FailedAndEmptyWritesLeaveTheTargetAndNoTemporaryFile)
     EXPECT_EQ(contents(folder["kept.syx"]), old);
     EXPECT_TRUE(folder["taken.syx"].getChildFile("inside").existsAsFile());
     EXPECT_EQ(folder.names(), juce::StringArray({"kept.syx", "taken.syx", "taken.vireo"}));
+}
+
+// A write cut short half-way (here by a file-size limit, as a full disk would) never reaches the
+// target; neither does an archive whose writer fails after writing part of it.
+TEST(ExportFailure, AWriteCutShortLeavesTheTargetAndNoTemporaryFile)
+{
+    Folder folder;
+    edtest::Window w;
+    const Bytes old{4, 4, 4};
+    folder.write("cut.syx", old);
+    const auto voice = blockOf(vr::exportSysex(w.p().patch(0), 0));
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    w.editor->exportToFile(folder["cut.syx"], voice, false);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(status(w), "Export failed.");
+
+    const bool replaced = safefile::replaceThrough(folder["cut.syx"],
+                                                   [](const juce::File& temporary)
+                                                   {
+                                                       temporary.replaceWithText("half");
+                                                       return false;
+                                                   });
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(contents(folder["cut.syx"]), old);
+    EXPECT_EQ(folder.names(), juce::StringArray("cut.syx"));
 }
 
 TEST(ExportCancelled, AnEmptyChoiceWritesNothingAndSaysNothing)
