@@ -170,11 +170,12 @@ TEST(ExportFailure, AWriteCutShortLeavesTheTargetAndNoTemporaryFile)
 TEST(ExportCancelled, AnEmptyChoiceWritesNothingAndSaysNothing)
 {
     edtest::Window w;
+    const auto shown = status(w);
     w.editor->exportToFile({}, blockOf(Bytes{1}), false);
     w.editor->saveSessionTo({});
     w.editor->exportBanksTo({});
     w.editor->openSessionFrom({});
-    EXPECT_EQ(status(w), "");
+    EXPECT_EQ(status(w), shown);
 }
 
 TEST(ExportBanks, TheArchiveHoldsEveryFactoryBankAndTheReadme)

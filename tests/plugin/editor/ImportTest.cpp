@@ -275,12 +275,13 @@ TEST(ImportLimits, CancelledMissingAndUnreadableFilesEndWithoutAMessage)
     const auto fifo = folder["pipe.syx"];
     ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
     folder["folder.syx"].createDirectory();
+    const auto shown = status(w);
 
     for (const auto& file : {juce::File(), folder["missing.syx"], fifo, folder["folder.syx"], juce::File("/dev/zero")})
     {
         SCOPED_TRACE(file.getFullPathName());
         w.editor->importFile(file); // returns at once: a pipe or a device is not read
-        EXPECT_EQ(status(w), "");
+        EXPECT_EQ(status(w), shown);
     }
 }
 

@@ -77,10 +77,11 @@ TEST(SessionFile, OversizedUnreadableAndForeignFilesChangeNothing)
     edtest::Window w;
     w.p().selectEngine(3);
     const auto before = state(w.p());
+    const auto shown = status(w);
 
     // One byte over the limit: ignored without a word; at the limit: read and refused.
     w.editor->openSessionFrom(folder.write("huge.vireo", Bytes(4'194'304, 'x')));
-    EXPECT_EQ(status(w), "");
+    EXPECT_EQ(status(w), shown);
     const auto fifo = folder["pipe.vireo"];
     ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
     folder["folder.vireo"].createDirectory();
@@ -88,7 +89,7 @@ TEST(SessionFile, OversizedUnreadableAndForeignFilesChangeNothing)
     {
         SCOPED_TRACE(file.getFullPathName());
         w.editor->openSessionFrom(file);
-        EXPECT_EQ(status(w), "");
+        EXPECT_EQ(status(w), shown);
     }
     EXPECT_EQ(state(w.p()), before);
 
