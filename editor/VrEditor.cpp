@@ -29,6 +29,7 @@ VrEditor::VrEditor(VrProcessor& processor)
 VrEditor::~VrEditor()
 {
     stopTimer();
+    if (auditionHeld) processorRef.keyboardState.allNotesOff(1);
 }
 
 void VrEditor::extendedToggleClicked() {}

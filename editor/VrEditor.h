@@ -129,6 +129,8 @@ private:
     void monoLegatoToggleClicked(); // "Mono / Legato" clicked
 
     // Synchronisation, preset lists and hot-spots.
+    juce::String currentName() const;           // the current rack's or voice's name, as the LCD shows it
+    int rawInt(const char* parameterId) const; // a parameter's plain value, truncated
 
     // File dialogs.
     using Bytes = std::vector<std::uint8_t>;
