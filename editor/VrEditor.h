@@ -161,7 +161,14 @@ private:
     int rawInt(const char* parameterId) const; // a parameter's plain value, truncated
 
     // File dialogs.
-
+    using Bytes = std::vector<std::uint8_t>;
+    void launchChooser(const juce::String& title, const juce::File& initial, const juce::String& patterns, bool save,
+                       std::function<void(VrEditor&, const juce::File&)> completion);
+    void importRackFile(const Bytes& bytes);
+    void importVoiceFile(const Bytes& bytes);
+    void showImported(int firstImported, const juce::String& message);
+    bool refusesHiddenOverwrite(const juce::File& chosen, const juce::File& written);
+    void showStatus(const juce::String& text);
 
     VrProcessor& processorRef;
     ThinLook thinLook;
