@@ -3,7 +3,6 @@
 // completion, and closing the window while a dialog is open closes the dialog without running it.
 #include "FilesSupport.h"
 
-#include <dlfcn.h>
 
 using namespace filetest;
 
@@ -38,24 +37,9 @@ juce::TextButton* button(juce::Component& dialog, const juce::String& text)
     return find<juce::TextButton>(dialog, [&text](juce::TextButton& b) { return b.getButtonText() == text; });
 }
 
-// The test program's X server runs no window manager, so some window-manager atoms the framework
-// sets on a new window do not exist and the server refuses those requests. Applications built on the
-// framework ignore such refusals; this program does the same instead of letting Xlib end it.
-void ignoreRefusedXRequests()
-{
-    using Handler = int (*)(void*, void*);
-    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    ASSERT_NE(x11, nullptr) << "the framework has not loaded Xlib";
-    auto* setHandler = reinterpret_cast<Handler (*)(Handler)>(::dlsym(x11, "XSetErrorHandler"));
-    ASSERT_NE(setHandler, nullptr);
-    setHandler([](void*, void*) { return 0; });
-    ::dlclose(x11);
-}
-
 // Opens a dialog and returns it once it is on the desktop (the only one there).
 juce::FileChooserDialogBox* open(const std::function<void()>& choose)
 {
-    ignoreRefusedXRequests();
     choose();
     pump(settle);
     const auto dialogs = openDialogs();
