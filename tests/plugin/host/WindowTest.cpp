@@ -112,3 +112,88 @@ TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
     editor.reset();
     plugin.reset();
 }
+
+namespace
+{
+// Sets a parameter of the hosted plug-in by its display name to a plain value in 0..maximum.
+void setByName(juce::AudioPluginInstance& plugin, const juce::String& name, float plain, float maximum)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName(100) == name)
+        {
+            p->beginChangeGesture();
+            p->setValueNotifyingHost(plain / maximum);
+            p->endChangeGesture();
+            return;
+        }
+    ADD_FAILURE() << "no parameter named " << name;
+}
+
+// A real click of the X server's pointer at a screen position; the pointer then leaves the window so
+// that nothing is drawn highlighted.
+void click(juce::Point<int> screen)
+{
+    juce::ChildProcess tool;
+    ASSERT_TRUE(tool.start(juce::StringArray{"xdotool", "mousemove", "--sync", juce::String(screen.x),
+                                             juce::String(screen.y), "click", "1", "mousemove", "--sync", "2",
+                                             "2"}));
+    tool.waitForProcessToFinish(10000);
+}
+} // namespace
+
+TEST(WindowTest, EveryPageShowsInTheRealWindow)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
+    auto plugin = loadBundle();
+    ASSERT_NE(plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    juce::DocumentWindow window("Vireo", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar(true);
+    window.setContentNonOwned(editor.get(), true);
+    window.setTopLeftPosition(40, 60);
+    window.setVisible(true);
+    window.toFront(true);
+    runMessages(1000);
+
+    // The profile as a host would choose it, through the five selection parameters.
+    auto profile = [&](int p) {
+        setByName(*plugin, "Audio engine", p == 1 || p == 2 ? 1.0f : 0.0f, 1);
+        setByName(*plugin, "TX816 rack mode", p == 2 ? 1.0f : 0.0f, 1);
+        runMessages(400); // the window follows at its next tick
+    };
+    // The clicked tab or operator button is drawn in the toggled colour, which the panel behind it is not.
+    const juce::Colour toggled(0xff285b59), panel(0xff20262b);
+    struct Step
+    {
+        const char* name;
+        int profile;
+        juce::Rectangle<int> control; // tab or operator button, in the editor at 1280 x 900
+    };
+    const Step steps[]{
+        {"vireo-op2", 0, {192, 493, 84, 28}},       // OP 2: second operator button, four-operator width
+        {"vireo-modulation", 0, {180, 449, 150, 30}}, // MODULATION tab
+        {"dx7-extended", 1, {338, 449, 150, 30}},     // DX7S / II tab
+        {"dx7-op6", 1, {100, 493, 72, 28}},           // OP 6: first operator button, six-operator width
+        {"tx816-rack", 2, {338, 449, 150, 30}},       // TX816 RACK tab
+    };
+    for (const auto& s : steps)
+    {
+        profile(s.profile);
+        if (juce::String(s.name) == "dx7-op6") click(editor->localPointToGlobal(juce::Point<int>{97, 464})); // OPERATORS
+        runMessages(200);
+        click(editor->localPointToGlobal(s.control.getCentre()));
+        runMessages(400);
+        const auto shot = juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-" + juce::String(s.name) + ".png");
+        const auto screen = grabScreen(shot);
+        ASSERT_TRUE(screen.isValid()) << s.name;
+        const auto origin = editor->getScreenPosition();
+        const auto inside = screen.getPixelAt(origin.x + s.control.getX() + 4, origin.y + s.control.getCentreY());
+        EXPECT_TRUE(near(inside, toggled, 24) && !near(inside, panel, 8))
+            << s.name << ": 0x" << inside.toDisplayString(false);
+    }
+
+    window.clearContentComponent();
+    editor.reset();
+    plugin.reset();
+}
