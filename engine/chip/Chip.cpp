@@ -56,14 +56,18 @@ constexpr std::array<std::uint16_t, 8 * 1024> makeWaves() {
 }
 constexpr auto kWaves = makeWaves();
 
-// Waveform entry + attenuation (limited to kAudibleLimit) to the signed linear output.
-constexpr std::array<std::int16_t, 2 * kNegativeBase> makeLinear() {
-    std::array<std::int16_t, 2 * kNegativeBase> t{};
+// Waveform entry + attenuation (limited to kAudibleLimit) to the signed linear output; from
+// kHalves on, the same outputs halved (arithmetic shift), as a single modulation source passes
+// them on.
+constexpr int kHalves = 2 * kNegativeBase;
+constexpr std::array<std::int16_t, 2 * kHalves> makeLinear() {
+    std::array<std::int16_t, 2 * kHalves> t{};
     for (int x = 0; x < kAudibleLimit; ++x) {
         const auto v = static_cast<std::int16_t>((4 * tables::power[255 - (x & 255)]) >> (x >> 8));
         t[x] = v;
         t[kNegativeBase + x] = static_cast<std::int16_t>(-v);
     }
+    for (int i = 0; i < kHalves; ++i) t[kHalves + i] = static_cast<std::int16_t>(t[i] >> 1);
     return t;
 }
 constexpr auto kLinear = makeLinear();
@@ -133,7 +137,19 @@ constexpr std::int32_t toDac(std::int32_t v) {
 template <class Op>
 inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation) {
     const std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
-    return kLinear[op.wave[index] + op.lookupLevel];
+    return op.linear[op.wave[index]];
+}
+
+// An operator's output and its half, the modulation it gives as the only source.
+struct Output {
+    std::int32_t full;
+    std::int32_t half;
+};
+template <class Op>
+inline Output operatorOutputs(const Op& op, std::int32_t modulation) {
+    const std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
+    const int entry = op.wave[index];
+    return {op.linear[entry], op.linear[kHalves + entry]};
 }
 
 } // namespace
@@ -151,7 +167,10 @@ void Chip::reset() {
     std::fill(std::begin(armed_), std::end(armed_), false);
     for (auto& pair : channelLfo_) pair[0] = pair[1] = 0;
     for (auto& channel : ops_)
-        for (auto& op : channel) op = Operator{};
+        for (auto& op : channel) {
+            op = Operator{};
+            op.linear = &kLinear[kAudibleLimit];
+        }
     for (auto& ch : channels_) ch = Channel{};
     for (auto& lfo : lfos_) {
         // The counters and the noise latch run on across a reset.
@@ -165,6 +184,8 @@ void Chip::reset() {
     keysPending_ = false;
     lfoSettingsChanged_ = true;
     stale_ = 0xFF;
+    keyed_ = 0;
+    idle_ = 0xFF;
 }
 
 void Chip::write_address(std::uint8_t address) { address_ = address; }
@@ -182,8 +203,8 @@ void Chip::write_data(std::uint8_t data) {
             live_[a] = data;
             reloadStores(data & 7);
             break;
-        case 0x16: lfos_[1].rate = data; break;
-        case 0x18: lfos_[0].rate = data; break;
+        case 0x16: lfos_[1].setRate(data); break;
+        case 0x18: lfos_[0].setRate(data); break;
         case 0x17:
         case 0x19: {
             Lfo& lfo = lfos_[a == 0x19 ? 0 : 1];
@@ -292,7 +313,8 @@ void Chip::refresh() {
         Channel& ch = channels_[c];
         const std::uint8_t r20 = live_[0x20 + c];
         const bool both = (live_[0x30 + c] & 1) != 0;
-        const Routing& route = kRouting[r20 & 7];
+        ch.algorithm = static_cast<std::uint8_t>(r20 & 7);
+        const Routing& route = kRouting[ch.algorithm];
         const std::uint8_t sources[3] = {route.o2, route.o3, route.o4};
         for (int k = 0; k < 3; ++k) {
             for (int j = 0; j < 3; ++j) ch.modulators[k][j] = (sources[k] >> j) & 1 ? -1 : 0;
@@ -337,6 +359,14 @@ std::uint32_t Chip::phaseStep(const Operator& op, int pitchTerm) {
 void Chip::applyKeys() {
     for (int c = 0; c < 8; ++c) {
         const bool on = channels_[c].keyRequest;
+        // The four operators always share the channel's key state.
+        const auto bit = static_cast<std::uint8_t>(1 << c);
+        if (on) {
+            keyed_ |= bit;
+            idle_ &= static_cast<std::uint8_t>(~bit);
+        } else {
+            keyed_ &= static_cast<std::uint8_t>(~bit);
+        }
         for (Operator& op : ops_[c]) {
             if (op.keyOn == on) continue;
             op.keyOn = on;
@@ -354,6 +384,12 @@ void Chip::applyKeys() {
     }
     keysPending_ = false;
     termsStale_ = 0xFF;
+}
+
+bool Chip::channelSilent(int c) const {
+    bool silent = true;
+    for (const Operator& op : ops_[c]) silent &= op.attenuation == 1023;
+    return silent;
 }
 
 inline void Chip::updateLevel(Operator& op) {
@@ -377,14 +413,14 @@ inline void Chip::stepEnvelope(Operator& op, const TickSteps& steps) {
     updateLevel(op);
 }
 
-bool Chip::advanceLfos() {
+[[gnu::always_inline]] inline bool Chip::advanceLfos() {
     // Noise shift register, one step per frame (17 bits, taps 0 and 3).
     noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
     // The outputs depend only on the waveform position (and the noise latched when it moves),
     // the waveform and the depths: while none of these changes, they stay as they are.
     bool changed = lfoSettingsChanged_;
     for (Lfo& lfo : lfos_) {
-        lfo.counter += static_cast<std::uint32_t>(16 + (lfo.rate & 15)) << (lfo.rate >> 4);
+        lfo.counter += lfo.increment;
         const int p = (lfo.counter >> 22) & 255;
         if (p == lfo.position && !lfoSettingsChanged_) continue;
         if (p != lfo.position) {
@@ -442,7 +478,89 @@ bool Chip::advanceLfos() {
     }
     // Levels change only on envelope ticks, key events, register changes and LFO changes.
     if (tick || stale)
-        for (Operator& op : ops_[c]) op.lookupLevel = std::min(op.level + (ch.amOffset & op.amMask), kAudibleLimit);
+        for (Operator& op : ops_[c]) op.linear = &kLinear[std::min(op.level + (ch.amOffset & op.amMask), kAudibleLimit)];
+}
+
+[[gnu::always_inline]] inline void Chip::renderAllChannels(const TickSteps* tick, std::int32_t sums[2]) {
+    std::int32_t feedback[8];
+    for (int c = 0; c < 8; ++c) {
+        advanceChannel(c, tick);
+        const Channel& ch = channels_[c];
+        feedback[c] = ((ch.history[0] + ch.history[1]) >> ch.feedbackShift) & ch.feedbackMask;
+    }
+    // Operator outputs one position (O1, O2, O3, O4) at a time across the channels, so that the
+    // channels' modulation chains are worked out side by side; the routing masks pick each
+    // operator's modulators. An operator beyond its audible range outputs exactly 0, so a silent
+    // operator needs no special case.
+    std::int32_t o1[8], o2[8], o3[8], o4[8];
+    for (int c = 0; c < 8; ++c) o1[c] = operatorOutput(ops_[c][0], feedback[c]);
+    for (int c = 0; c < 8; ++c) {
+        const auto& m = channels_[c].modulators;
+        o2[c] = operatorOutput(ops_[c][1], (o1[c] & m[0][0]) >> 1);
+    }
+    for (int c = 0; c < 8; ++c) {
+        const auto& m = channels_[c].modulators;
+        o3[c] = operatorOutput(ops_[c][2], ((o1[c] & m[1][0]) + (o2[c] & m[1][1])) >> 1);
+    }
+    for (int c = 0; c < 8; ++c) {
+        const auto& m = channels_[c].modulators;
+        o4[c] = operatorOutput(ops_[c][3], ((o1[c] & m[2][0]) + (o2[c] & m[2][1]) + (o3[c] & m[2][2])) >> 1);
+    }
+
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    for (int c = 0; c < 8; ++c) {
+        Channel& ch = channels_[c];
+        const std::int32_t v = o4[c] + (o1[c] & ch.carriers[0]) + (o2[c] & ch.carriers[1]) + (o3[c] & ch.carriers[2]);
+        ch.history[1] = ch.history[0];
+        ch.history[0] = o1[c];
+        left += v & ch.leftMask;
+        right += v & ch.rightMask;
+    }
+    sums[0] = left;
+    sums[1] = right;
+}
+
+[[gnu::always_inline]] inline std::int32_t Chip::renderChannel(int c, const TickSteps* tick) {
+    advanceChannel(c, tick);
+    Channel& ch = channels_[c];
+    const Operator* ops = ops_[c];
+    auto output = [ops](int k, std::int32_t modulation) { return operatorOutput(ops[k], modulation); };
+    auto outputs = [ops](int k, std::int32_t modulation) { return operatorOutputs(ops[k], modulation); };
+    // The same routing as the masks of renderAllChannels, spelt out per algorithm, so that an
+    // operator waits only for the outputs that modulate it.
+    const Output o1 = outputs(0, ((ch.history[0] + ch.history[1]) >> ch.feedbackShift) & ch.feedbackMask);
+    ch.history[1] = ch.history[0];
+    ch.history[0] = o1.full;
+    switch (ch.algorithm) {
+    case 0: {
+        const std::int32_t o2 = outputs(1, o1.half).half;
+        const std::int32_t o3 = outputs(2, o2).half;
+        return output(3, o3);
+    }
+    case 1: {
+        const std::int32_t o2 = output(1, 0);
+        const std::int32_t o3 = outputs(2, (o1.full + o2) >> 1).half;
+        return output(3, o3);
+    }
+    case 2: {
+        const std::int32_t o3 = outputs(2, output(1, 0) >> 1).full;
+        return output(3, (o1.full + o3) >> 1);
+    }
+    case 3: {
+        const std::int32_t o2 = output(1, o1.half);
+        const std::int32_t o3 = output(2, 0);
+        return output(3, (o2 + o3) >> 1);
+    }
+    case 4: {
+        const std::int32_t o2 = output(1, o1.half);
+        const std::int32_t o3 = outputs(2, 0).half;
+        return output(3, o3) + o2;
+    }
+    case 5: return output(3, o1.half) + output(1, o1.half) + output(2, o1.half);
+    case 6: return output(3, 0) + output(1, o1.half) + output(2, 0);
+    default: return output(3, 0) + o1.full + output(1, 0) + output(2, 0);
+    }
 }
 
 void Chip::generate(std::int32_t out[2]) {
@@ -479,46 +597,32 @@ void Chip::generate(std::int32_t out[2]) {
         }
     }
 
-    std::int32_t feedback[8];
-    for (int c = 0; c < 8; ++c) {
-        advanceChannel(c, tick);
-        const Channel& ch = channels_[c];
-        feedback[c] = ((ch.history[0] + ch.history[1]) >> ch.feedbackShift) & ch.feedbackMask;
+    // Only the channels that sound are worked out. An idle channel (every operator keyed off and
+    // fully attenuated) outputs exactly 0 and stays as it is until a key on, which resets its
+    // phases and recomputes its LFO terms and levels. Its feedback history is already zero: its
+    // O1 was muted on the frame it fell idle and the one before (a release step moves at most
+    // 8 of the 127 units between 896 and full attenuation).
+    // With all eight sounding, their modulation chains are worked out side by side; otherwise
+    // one channel after the other.
+    std::int32_t sums[2] = {0, 0};
+    if (idle_ == 0) {
+        renderAllChannels(tick, sums);
+    } else {
+        for (unsigned m = ~idle_ & 0xFFu; m; m &= m - 1) {
+            const int c = std::countr_zero(m);
+            const std::int32_t v = renderChannel(c, tick);
+            sums[0] += v & channels_[c].leftMask;
+            sums[1] += v & channels_[c].rightMask;
+        }
     }
     termsStale_ = 0;
-    // Operator outputs one position (O1, O2, O3, O4) at a time across the channels, so that the
-    // channels' modulation chains are worked out side by side; the routing masks pick each
-    // operator's modulators. An operator beyond its audible range outputs exactly 0, so a silent
-    // channel needs no special case.
-    std::int32_t o1[8], o2[8], o3[8], o4[8];
-    for (int c = 0; c < 8; ++c) o1[c] = operatorOutput(ops_[c][0], feedback[c]);
-    for (int c = 0; c < 8; ++c) {
-        const auto& m = channels_[c].modulators;
-        o2[c] = operatorOutput(ops_[c][1], (o1[c] & m[0][0]) >> 1);
-    }
-    for (int c = 0; c < 8; ++c) {
-        const auto& m = channels_[c].modulators;
-        o3[c] = operatorOutput(ops_[c][2], ((o1[c] & m[1][0]) + (o2[c] & m[1][1])) >> 1);
-    }
-    for (int c = 0; c < 8; ++c) {
-        const auto& m = channels_[c].modulators;
-        o4[c] = operatorOutput(ops_[c][3], ((o1[c] & m[2][0]) + (o2[c] & m[2][1]) + (o3[c] & m[2][2])) >> 1);
-    }
-
-    std::int32_t left = 0;
-    std::int32_t right = 0;
-    for (int c = 0; c < 8; ++c) {
-        Channel& ch = channels_[c];
-        // O4 always carries. The carriers' sum is limited to 16 bits after each addition; four
-        // full-level outputs (|v| <= 8168) stay inside that range, so the limit never acts.
-        const std::int32_t v = o4[c] + (o1[c] & ch.carriers[0]) + (o2[c] & ch.carriers[1]) + (o3[c] & ch.carriers[2]);
-        ch.history[1] = ch.history[0];
-        ch.history[0] = o1[c];
-        left += v & ch.leftMask;
-        right += v & ch.rightMask;
-    }
-    out[0] = toDac(left);
-    out[1] = toDac(right);
+    // Envelopes move only on ticks: a released channel falls idle once its operators reach full
+    // attenuation.
+    if (tick)
+        for (unsigned m = ~(keyed_ | idle_) & 0xFFu; m; m &= m - 1)
+            if (channelSilent(std::countr_zero(m))) idle_ |= static_cast<std::uint8_t>(m & -m);
+    out[0] = toDac(sums[0]);
+    out[1] = toDac(sums[1]);
 }
 
 void Chip::observeWrites(WriteObserver observer, void* context) {

@@ -34,7 +34,9 @@ private:
         std::uint32_t step = 0;           // phase step in use
         std::int32_t level = kMuted;      // 4 x ((attenuation >> EG shift) + TL x 8), or kMuted
         std::int32_t amMask = 0;          // -1 when the LFO amplitude modulation applies
-        std::int32_t lookupLevel = 0;     // level plus LFO attenuation, limited to the audible range
+        // Log-to-linear table from the entry of the operator's level plus LFO attenuation (limited
+        // to the audible range): indexed by a waveform entry, it gives the signed output.
+        const std::int16_t* linear = nullptr;
         const std::uint16_t* wave = nullptr; // the operator's waveform in the constant wave table
         std::int32_t attenuation = 1023;  // 0 loudest .. 1023 silent
         Stage stage = Release;
@@ -60,6 +62,7 @@ private:
         std::int32_t feedbackMask = 0;    // 0 without feedback
         std::int32_t leftMask = 0;        // -1 when the channel goes to output 0 (left)
         std::int32_t rightMask = 0;       // -1 when the channel goes to output 1 (right)
+        std::uint8_t algorithm = 0;
         std::uint8_t pms[2] = {};         // pitch sensitivity per LFO
         std::uint8_t ams[2] = {};         // amplitude sensitivity per LFO
         bool keyRequest = false;          // key state of the last gated key write
@@ -69,6 +72,7 @@ private:
 
     struct Lfo {
         std::uint32_t counter = 0;
+        std::uint32_t increment = 16;     // counter step per frame at the rate
         std::uint8_t rate = 0;
         std::uint8_t amDepth = 0;
         std::uint8_t pmDepth = 0;
@@ -77,6 +81,11 @@ private:
         std::uint8_t noise = 0;           // latched noise value
         std::int32_t am = 0;              // depth-scaled outputs of the current frame
         std::int32_t pm = 0;
+
+        void setRate(std::uint8_t r) {
+            rate = r;
+            increment = static_cast<std::uint32_t>(16 + (r & 15)) << (r >> 4);
+        }
     };
 
     // LFO outputs of one frame, by sensitivity: pitch in 1/64 semitone, attenuation in EG units.
@@ -100,9 +109,16 @@ private:
     static std::uint32_t phaseStep(const Operator& op, int pitchTerm);
     static void updateLevel(Operator& op);
     static void stepEnvelope(Operator& op, const TickSteps& steps);
+    // True when every operator of the channel is fully attenuated. Once keyed off as well, the
+    // channel is idle: it outputs 0 and nothing about it changes until its next key on.
+    bool channelSilent(int channel) const;
     // Advances one channel's pitch modulation, envelopes and phases by a frame (tick is null on
     // frames without an envelope tick).
     void advanceChannel(int channel, const TickSteps* tick);
+    // Advances all eight channels by a frame and mixes their outputs into the left and right sums.
+    void renderAllChannels(const TickSteps* tick, std::int32_t sums[2]);
+    // Advances one channel by a frame; its output before the output enables.
+    std::int32_t renderChannel(int channel, const TickSteps* tick);
 
     std::uint8_t address_ = 0;
     std::uint8_t regs_[256] = {};         // last byte written to each address
@@ -126,6 +142,8 @@ private:
     std::uint8_t stale_ = 0xFF;           // channels whose settings are recomputed at the next frame
     std::uint8_t termsStale_ = 0xFF;      // channels whose LFO terms and lookup levels are recomputed next frame
     bool keysPending_ = false;
+    std::uint8_t keyed_ = 0;              // channels whose operators are keyed on
+    std::uint8_t idle_ = 0xFF;            // channels keyed off and silent (see channelSilent)
 
     WriteObserver observer_ = nullptr;
     void* observerContext_ = nullptr;
