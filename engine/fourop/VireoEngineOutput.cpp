@@ -84,7 +84,8 @@ std::array<float, 2> VireoEngine::next() {
         float left = static_cast<float>(out[0]) * 0x1p-15f * 0.22f;
         float right = static_cast<float>(out[1]) * 0x1p-15f * 0.22f;
         if (fadeFrame >= 0) left = right = mixFrame(left, right);
-        if (std::ranges::any_of(steals, [](Steal s) { return s != Steal::none; })) advanceSteals();
+        if (fadeFrame >= 0 || std::ranges::any_of(steals, [](Steal s) { return s != Steal::none; }))
+            advanceSteals();
         history[historyPos][0] = left;
         history[historyPos][1] = right;
         historyPos = (historyPos + 1) & (historySize - 1);
