@@ -27,8 +27,10 @@ constexpr int kMaxMagnitude = tables::logSine[0];
 constexpr int kNegativeBase = kMaxMagnitude + kAudibleLimit + 1;
 
 // Waveforms 0..7, 1024 entries each: log-domain magnitude, plus kNegativeBase where negative.
-constexpr std::array<std::uint16_t, 8 * 1024> makeWaves() {
-    std::array<std::uint16_t, 8 * 1024> w{};
+// Each is stored twice over (2048 entries), so that a phase index 0..1023 plus a modulation
+// 0..1023 needs no wrapping.
+constexpr std::array<std::uint16_t, 8 * 2048> makeWaves() {
+    std::array<std::uint16_t, 8 * 2048> w{};
     auto sine = [](int i) -> std::uint16_t {
         int q = i & 511;
         int j = (q & 256) ? 511 - q : q;
@@ -42,14 +44,17 @@ constexpr std::array<std::uint16_t, 8 * 1024> makeWaves() {
     const std::uint16_t zero = sine(0);
     for (int i = 0; i < 1024; ++i) {
         bool first = i < 512;
-        w[0 * 1024 + i] = sine(i);
-        w[1 * 1024 + i] = doubled(i);
-        w[2 * 1024 + i] = first ? sine(i) : zero;
-        w[3 * 1024 + i] = first ? doubled(i) : zero;
-        w[4 * 1024 + i] = first ? sine(2 * i) : zero;
-        w[5 * 1024 + i] = first ? doubled(2 * i) : zero;
-        w[6 * 1024 + i] = first ? sine((2 * i) & 511) : zero;
-        w[7 * 1024 + i] = first ? doubled((2 * i) & 511) : zero;
+        const std::uint16_t entries[8] = {
+            sine(i),
+            doubled(i),
+            first ? sine(i) : zero,
+            first ? doubled(i) : zero,
+            first ? sine(2 * i) : zero,
+            first ? doubled(2 * i) : zero,
+            first ? sine((2 * i) & 511) : zero,
+            first ? doubled((2 * i) & 511) : zero,
+        };
+        for (int k = 0; k < 8; ++k) w[k * 2048 + i] = w[k * 2048 + 1024 + i] = entries[k];
     }
     for (auto& v : w) v = static_cast<std::uint16_t>((v & 0x7FFF) + ((v & kNegative) ? kNegativeBase : 0));
     return w;
@@ -58,7 +63,7 @@ constexpr auto kWaves = makeWaves();
 
 // Waveform entry + attenuation (limited to kAudibleLimit) to the signed linear output; from
 // kHalves on, the same outputs halved (arithmetic shift), as a single modulation source passes
-// them on.
+// them on, and wrapped to a phase offset 0..1023.
 constexpr int kHalves = 2 * kNegativeBase;
 constexpr std::array<std::int16_t, 2 * kHalves> makeLinear() {
     std::array<std::int16_t, 2 * kHalves> t{};
@@ -67,7 +72,7 @@ constexpr std::array<std::int16_t, 2 * kHalves> makeLinear() {
         t[x] = v;
         t[kNegativeBase + x] = static_cast<std::int16_t>(-v);
     }
-    for (int i = 0; i < kHalves; ++i) t[kHalves + i] = static_cast<std::int16_t>(t[i] >> 1);
+    for (int i = 0; i < kHalves; ++i) t[kHalves + i] = static_cast<std::int16_t>((t[i] >> 1) & 1023);
     return t;
 }
 constexpr auto kLinear = makeLinear();
@@ -127,12 +132,11 @@ constexpr int kOrderOf[4] = {0, 2, 1, 3};
 constexpr std::int32_t toDac(std::int32_t v) {
     if (v > 32767) return 32767;
     if (v < -32768) return -32768;
-    auto magnitude = static_cast<std::uint32_t>(v >= 0 ? v : -v - 1);
-    int bits = std::bit_width(magnitude);
-    if (bits > 9) v &= ~((1 << (bits - 9)) - 1);
-    return v;
+    // The bits below the 9 significant ones of v (of -v - 1 when negative) are cleared; 511
+    // stands in for magnitudes of 9 bits or fewer, which keep all their bits.
+    const auto magnitude = static_cast<std::uint32_t>(v ^ (v >> 31)) | 511u;
+    return v & static_cast<std::int32_t>(~0u << (std::bit_width(magnitude) - 9));
 }
-
 // Output of one operator at its phase plus a modulation.
 template <class Op>
 inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation) {
@@ -140,15 +144,20 @@ inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation) {
     return op.linear[op.wave[index]];
 }
 
-// An operator's output and its half, the modulation it gives as the only source.
+// An operator's output and the modulation it gives as the only source (half, wrapped to 0..1023).
 struct Output {
     std::int32_t full;
     std::int32_t half;
 };
 template <class Op>
 inline Output operatorOutputs(const Op& op, std::int32_t modulation) {
-    const std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
-    const int entry = op.wave[index];
+    const int entry = op.wave[((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023];
+    return {op.linear[entry], op.linear[kHalves + entry]};
+}
+// The same for a modulation of 0..1023, which the doubled waveform takes without wrapping.
+template <class Op>
+inline Output operatorOutputsAfter(const Op& op, std::int32_t half) {
+    const int entry = op.wave[((op.phase >> 10) & 1023) + static_cast<std::uint32_t>(half)];
     return {op.linear[entry], op.linear[kHalves + entry]};
 }
 
@@ -275,7 +284,7 @@ void Chip::refreshOperator(int s) {
     const int mul = r40 & 15;
     const int fine = alt40_[s] & 15;
     const int multiple = (mul ? mul * 16 : 8) | fine;
-    op.wave = &kWaves[((alt40_[s] >> 4) & 7) * 1024];
+    op.wave = &kWaves[((alt40_[s] >> 4) & 7) * 2048];
     op.fixed = (live_[0x80 + s] & 0x20) != 0;
     op.multiple = static_cast<std::uint16_t>(multiple);
     op.block = static_cast<std::int8_t>(block);
@@ -396,11 +405,12 @@ inline void Chip::updateLevel(Operator& op) {
     op.level = op.attenuation > kSilent ? kMuted : 4 * ((op.attenuation >> op.egShift) + op.totalLevel);
 }
 
-inline void Chip::stepEnvelope(Operator& op, const TickSteps& steps) {
+template <class Steps>
+inline void Chip::stepEnvelope(Operator& op, const Steps& steps) {
     if (op.stage == Attack && op.attenuation == 0) op.stage = Decay1;
     if (op.stage == Decay1 && op.attenuation >= op.sustain) op.stage = Decay2;
     const int rate = op.rates[op.stage];
-    const int index = steps.index[rate >> 2];
+    const int index = steps.at(rate >> 2);
     if (index < 0) return;
     const int increment = kIncrements[rate][index];
     if (op.stage == Attack) {
@@ -459,7 +469,8 @@ inline void Chip::stepEnvelope(Operator& op, const TickSteps& steps) {
     return changed;
 }
 
-[[gnu::always_inline]] inline void Chip::advanceChannel(int c, const TickSteps* tick) {
+template <class Steps>
+[[gnu::always_inline]] inline void Chip::advanceChannel(int c, const Steps* tick) {
     Channel& ch = channels_[c];
     const bool stale = (termsStale_ & (1 << c)) != 0;
     if (stale) {
@@ -521,45 +532,31 @@ inline void Chip::stepEnvelope(Operator& op, const TickSteps& steps) {
     sums[1] = right;
 }
 
-[[gnu::always_inline]] inline std::int32_t Chip::renderChannel(int c, const TickSteps* tick) {
+template <class Steps>
+[[gnu::always_inline]] inline std::int32_t Chip::renderChannel(int c, const Steps* tick) {
     advanceChannel(c, tick);
     Channel& ch = channels_[c];
     const Operator* ops = ops_[c];
     auto output = [ops](int k, std::int32_t modulation) { return operatorOutput(ops[k], modulation); };
     auto outputs = [ops](int k, std::int32_t modulation) { return operatorOutputs(ops[k], modulation); };
+    // Operators modulated by one other operator, or by none.
+    auto after = [ops](int k, std::int32_t half) { return operatorOutputsAfter(ops[k], half); };
     // The same routing as the masks of renderAllChannels, spelt out per algorithm, so that an
-    // operator waits only for the outputs that modulate it.
-    const Output o1 = outputs(0, ((ch.history[0] + ch.history[1]) >> ch.feedbackShift) & ch.feedbackMask);
+    // operator waits only for the outputs that modulate it. Without feedback O1 need not wait for
+    // its outputs of the frames before.
+    const std::int32_t feedback = ch.feedbackMask ? (ch.history[0] + ch.history[1]) >> ch.feedbackShift : 0;
+    const Output o1 = outputs(0, feedback);
     ch.history[1] = ch.history[0];
     ch.history[0] = o1.full;
     switch (ch.algorithm) {
-    case 0: {
-        const std::int32_t o2 = outputs(1, o1.half).half;
-        const std::int32_t o3 = outputs(2, o2).half;
-        return output(3, o3);
-    }
-    case 1: {
-        const std::int32_t o2 = output(1, 0);
-        const std::int32_t o3 = outputs(2, (o1.full + o2) >> 1).half;
-        return output(3, o3);
-    }
-    case 2: {
-        const std::int32_t o3 = outputs(2, output(1, 0) >> 1).full;
-        return output(3, (o1.full + o3) >> 1);
-    }
-    case 3: {
-        const std::int32_t o2 = output(1, o1.half);
-        const std::int32_t o3 = output(2, 0);
-        return output(3, (o2 + o3) >> 1);
-    }
-    case 4: {
-        const std::int32_t o2 = output(1, o1.half);
-        const std::int32_t o3 = outputs(2, 0).half;
-        return output(3, o3) + o2;
-    }
-    case 5: return output(3, o1.half) + output(1, o1.half) + output(2, o1.half);
-    case 6: return output(3, 0) + output(1, o1.half) + output(2, 0);
-    default: return output(3, 0) + o1.full + output(1, 0) + output(2, 0);
+    case 0: return after(3, after(2, after(1, o1.half).half).half).full;
+    case 1: return after(3, outputs(2, (o1.full + after(1, 0).full) >> 1).half).full;
+    case 2: return output(3, (o1.full + after(2, after(1, 0).half).full) >> 1);
+    case 3: return output(3, (after(1, o1.half).full + after(2, 0).full) >> 1);
+    case 4: return after(3, after(2, 0).half).full + after(1, o1.half).full;
+    case 5: return after(3, o1.half).full + after(1, o1.half).full + after(2, o1.half).full;
+    case 6: return after(3, 0).full + after(1, o1.half).full + after(2, 0).full;
+    default: return after(3, 0).full + o1.full + after(1, 0).full + after(2, 0).full;
     }
 }
 
@@ -569,18 +566,11 @@ void Chip::generate(std::int32_t out[2]) {
     if (stale_) refresh();
     if (keysPending_) applyKeys();
 
-    // Envelope clock: a tick every third frame. Rates of shift (rate >> 2) up to 11 step only on
-    // every 2^(11 - shift)-th tick.
-    TickSteps steps;
-    const TickSteps* tick = nullptr;
-    if (++egDivider_ == 3) {
+    // Envelope clock: a tick every third frame.
+    const bool ticked = ++egDivider_ == 3;
+    if (ticked) {
         egDivider_ = 0;
-        const std::uint32_t t = ++egTick_;
-        for (int shift = 0; shift < 16; ++shift) {
-            const int wait = std::max(11 - shift, 0);
-            steps.index[shift] = static_cast<std::int8_t>((t & ((1u << wait) - 1)) ? -1 : (t >> wait) & 7);
-        }
-        tick = &steps;
+        ++egTick_;
     }
     if (advanceLfos()) {
         termsStale_ = 0xFF;
@@ -606,8 +596,13 @@ void Chip::generate(std::int32_t out[2]) {
     // one channel after the other.
     std::int32_t sums[2] = {0, 0};
     if (idle_ == 0) {
-        renderAllChannels(tick, sums);
+        TickSteps steps;
+        if (ticked)
+            for (int shift = 0; shift < 16; ++shift) steps.index[shift] = static_cast<std::int8_t>(tickStep(egTick_, shift));
+        renderAllChannels(ticked ? &steps : nullptr, sums);
     } else {
+        const TickCount count{egTick_};
+        const TickCount* tick = ticked ? &count : nullptr;
         for (unsigned m = ~idle_ & 0xFFu; m; m &= m - 1) {
             const int c = std::countr_zero(m);
             const std::int32_t v = renderChannel(c, tick);
@@ -618,7 +613,7 @@ void Chip::generate(std::int32_t out[2]) {
     termsStale_ = 0;
     // Envelopes move only on ticks: a released channel falls idle once its operators reach full
     // attenuation.
-    if (tick)
+    if (ticked)
         for (unsigned m = ~(keyed_ | idle_) & 0xFFu; m; m &= m - 1)
             if (channelSilent(std::countr_zero(m))) idle_ |= static_cast<std::uint8_t>(m & -m);
     out[0] = toDac(sums[0]);

@@ -94,9 +94,21 @@ private:
         std::int32_t am[2][4];
     };
 
-    // Envelope step index (0..7, -1 for no step) of the current tick per rate shift (rate >> 2).
+    // Envelope step index (0..7, -1 for no step) of tick t per rate shift (rate >> 2): shifts
+    // up to 11 step only on every 2^(11 - shift)-th tick.
+    static int tickStep(std::uint32_t t, int shift) {
+        const int wait = shift < 11 ? 11 - shift : 0;
+        return (t & ((1u << wait) - 1)) ? -1 : static_cast<int>((t >> wait) & 7);
+    }
+    // The step indexes of one tick worked out for all shifts at once, for many operators...
     struct TickSteps {
         std::int8_t index[16];
+        int at(int shift) const { return index[shift]; }
+    };
+    // ... or for each operator on its own, for few.
+    struct TickCount {
+        std::uint32_t t;
+        int at(int shift) const { return tickStep(t, shift); }
     };
 
     void refresh();
@@ -108,17 +120,20 @@ private:
     void restartSyncedLfos();
     static std::uint32_t phaseStep(const Operator& op, int pitchTerm);
     static void updateLevel(Operator& op);
-    static void stepEnvelope(Operator& op, const TickSteps& steps);
+    template <class Steps>
+    static void stepEnvelope(Operator& op, const Steps& steps);
     // True when every operator of the channel is fully attenuated. Once keyed off as well, the
     // channel is idle: it outputs 0 and nothing about it changes until its next key on.
     bool channelSilent(int channel) const;
     // Advances one channel's pitch modulation, envelopes and phases by a frame (tick is null on
     // frames without an envelope tick).
-    void advanceChannel(int channel, const TickSteps* tick);
+    template <class Steps>
+    void advanceChannel(int channel, const Steps* tick);
     // Advances all eight channels by a frame and mixes their outputs into the left and right sums.
     void renderAllChannels(const TickSteps* tick, std::int32_t sums[2]);
     // Advances one channel by a frame; its output before the output enables.
-    std::int32_t renderChannel(int channel, const TickSteps* tick);
+    template <class Steps>
+    std::int32_t renderChannel(int channel, const Steps* tick);
 
     std::uint8_t address_ = 0;
     std::uint8_t regs_[256] = {};         // last byte written to each address
