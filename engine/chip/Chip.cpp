@@ -423,9 +423,17 @@ inline void Chip::stepEnvelope(Operator& op, const Steps& steps) {
     updateLevel(op);
 }
 
+void Chip::catchUpNoise() {
+    // 17 bits, taps 0 and 3, one step per frame. The bits that the next 14 steps shift in are
+    // all worked out from bits still in the register, so 14 steps go at once.
+    for (; noiseLag_ >= 14; noiseLag_ -= 14)
+        noise_ = (noise_ >> 14) | (((noise_ ^ (noise_ >> 3)) & 0x3FFF) << 3);
+    for (; noiseLag_ > 0; --noiseLag_) noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
+}
+
 [[gnu::always_inline]] inline bool Chip::advanceLfos() {
     // Noise shift register, one step per frame (17 bits, taps 0 and 3).
-    noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
+    ++noiseLag_;
     // The outputs depend only on the waveform position (and the noise latched when it moves),
     // the waveform and the depths: while none of these changes, they stay as they are.
     bool changed = lfoSettingsChanged_;
@@ -435,6 +443,7 @@ inline void Chip::stepEnvelope(Operator& op, const Steps& steps) {
         if (p == lfo.position && !lfoSettingsChanged_) continue;
         if (p != lfo.position) {
             lfo.position = static_cast<std::uint8_t>(p);
+            catchUpNoise();
             lfo.noise = static_cast<std::uint8_t>(noise_);
         }
         int am, pm;

@@ -116,6 +116,8 @@ private:
     void applyKeys();
     // Advances both LFOs by a frame; true when their outputs changed.
     bool advanceLfos();
+    // Steps the noise register through the frames it has fallen behind.
+    void catchUpNoise();
     void reloadStores(int channel);
     void restartSyncedLfos();
     static std::uint32_t phaseStep(const Operator& op, int pitchTerm);
@@ -150,7 +152,8 @@ private:
     Lfo lfos_[2];
     LfoOutputs lfoOutputs_ = {};          // the LFOs' current outputs by sensitivity
     bool lfoSettingsChanged_ = true;      // depth or waveform written since the last frame
-    std::uint32_t noise_ = 1;             // noise shift register feeding the noise LFO
+    std::uint32_t noise_ = 1;             // noise shift register feeding the noise LFO, as of
+    std::uint32_t noiseLag_ = 0;          // this many frames ago (it is brought up to date when read)
     std::uint32_t egDivider_ = 0;
     std::uint32_t egTick_ = 0;
     std::uint32_t refreshCountdown_ = 0;
