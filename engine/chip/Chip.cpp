@@ -147,7 +147,7 @@ inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation) {
 // An operator's output and the modulation it gives as the only source (half, wrapped to 0..1023).
 struct Output {
     std::int32_t full;
-    std::int32_t half;
+    std::ptrdiff_t half; // pointer-sized, as it goes straight into an address
 };
 template <class Op>
 inline Output operatorOutputs(const Op& op, std::int32_t modulation) {
@@ -156,8 +156,8 @@ inline Output operatorOutputs(const Op& op, std::int32_t modulation) {
 }
 // The same for a modulation of 0..1023, which the doubled waveform takes without wrapping.
 template <class Op>
-inline Output operatorOutputsAfter(const Op& op, std::int32_t half) {
-    const int entry = op.wave[((op.phase >> 10) & 1023) + static_cast<std::uint32_t>(half)];
+inline Output operatorOutputsAfter(const Op& op, std::ptrdiff_t half) {
+    const int entry = op.wave[static_cast<std::ptrdiff_t>((op.phase >> 10) & 1023) + half];
     return {op.linear[entry], op.linear[kHalves + entry]};
 }
 
@@ -436,10 +436,14 @@ void Chip::catchUpNoise() {
     ++noiseLag_;
     // The outputs depend only on the waveform position (and the noise latched when it moves),
     // the waveform and the depths: while none of these changes, they stay as they are.
+    lfos_[0].counter += lfos_[0].increment;
+    lfos_[1].counter += lfos_[1].increment;
+    auto position = [](const Lfo& lfo) { return static_cast<std::uint8_t>(lfo.counter >> 22); };
+    if (!lfoSettingsChanged_ && position(lfos_[0]) == lfos_[0].position && position(lfos_[1]) == lfos_[1].position)
+        return false;
     bool changed = lfoSettingsChanged_;
     for (Lfo& lfo : lfos_) {
-        lfo.counter += lfo.increment;
-        const int p = (lfo.counter >> 22) & 255;
+        const int p = position(lfo);
         if (p == lfo.position && !lfoSettingsChanged_) continue;
         if (p != lfo.position) {
             lfo.position = static_cast<std::uint8_t>(p);
@@ -549,7 +553,7 @@ template <class Steps>
     auto output = [ops](int k, std::int32_t modulation) { return operatorOutput(ops[k], modulation); };
     auto outputs = [ops](int k, std::int32_t modulation) { return operatorOutputs(ops[k], modulation); };
     // Operators modulated by one other operator, or by none.
-    auto after = [ops](int k, std::int32_t half) { return operatorOutputsAfter(ops[k], half); };
+    auto after = [ops](int k, std::ptrdiff_t half) { return operatorOutputsAfter(ops[k], half); };
     // The same routing as the masks of renderAllChannels, spelt out per algorithm, so that an
     // operator waits only for the outputs that modulate it. Without feedback O1 need not wait for
     // its outputs of the frames before.

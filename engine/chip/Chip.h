@@ -147,7 +147,7 @@ private:
     bool armed_[32] = {};                 // capture into the stores is armed
     std::uint8_t channelLfo_[8][2] = {};  // 0x38 registers for LFO 1 and LFO 2
 
-    Operator ops_[8][4];                  // per channel, in the order O1, O2, O3, O4
+    alignas(64) Operator ops_[8][4];      // per channel, in the order O1, O2, O3, O4 (a cache line each)
     Channel channels_[8];
     Lfo lfos_[2];
     LfoOutputs lfoOutputs_ = {};          // the LFOs' current outputs by sensitivity
