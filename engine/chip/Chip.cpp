@@ -137,6 +137,7 @@ constexpr std::int32_t toDac(std::int32_t v) {
     const auto magnitude = static_cast<std::uint32_t>(v ^ (v >> 31)) | 511u;
     return v & static_cast<std::int32_t>(~0u << (std::bit_width(magnitude) - 9));
 }
+
 // Output of one operator at its phase plus a modulation.
 template <class Op>
 inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation) {
@@ -535,6 +536,8 @@ template <class Steps>
     std::int32_t right = 0;
     for (int c = 0; c < 8; ++c) {
         Channel& ch = channels_[c];
+        // O4 always carries. The carriers' sum is limited to 16 bits after each addition; four
+        // full-level outputs (|v| <= 8168) stay inside that range, so the limit never acts.
         const std::int32_t v = o4[c] + (o1[c] & ch.carriers[0]) + (o2[c] & ch.carriers[1]) + (o3[c] & ch.carriers[2]);
         ch.history[1] = ch.history[0];
         ch.history[0] = o1[c];
@@ -604,9 +607,8 @@ void Chip::generate(std::int32_t out[2]) {
     // fully attenuated) outputs exactly 0 and stays as it is until a key on, which resets its
     // phases and recomputes its LFO terms and levels. Its feedback history is already zero: its
     // O1 was muted on the frame it fell idle and the one before (a release step moves at most
-    // 8 of the 127 units between 896 and full attenuation).
-    // With all eight sounding, their modulation chains are worked out side by side; otherwise
-    // one channel after the other.
+    // 8 of the 127 units between 896 and full attenuation). With all eight sounding, their
+    // modulation chains are worked out side by side; otherwise one channel after the other.
     std::int32_t sums[2] = {0, 0};
     if (idle_ == 0) {
         TickSteps steps;

@@ -62,7 +62,7 @@ private:
         std::int32_t feedbackMask = 0;    // 0 without feedback
         std::int32_t leftMask = 0;        // -1 when the channel goes to output 0 (left)
         std::int32_t rightMask = 0;       // -1 when the channel goes to output 1 (right)
-        std::uint8_t algorithm = 0;
+        std::uint8_t algorithm = 0;       // 0..7, as in the masks above
         std::uint8_t pms[2] = {};         // pitch sensitivity per LFO
         std::uint8_t ams[2] = {};         // amplitude sensitivity per LFO
         bool keyRequest = false;          // key state of the last gated key write
@@ -72,8 +72,7 @@ private:
 
     struct Lfo {
         std::uint32_t counter = 0;
-        std::uint32_t increment = 16;     // counter step per frame at the rate
-        std::uint8_t rate = 0;
+        std::uint32_t increment = 16;     // counter step per frame at the rate written
         std::uint8_t amDepth = 0;
         std::uint8_t pmDepth = 0;
         std::uint8_t waveform = 0;
@@ -82,10 +81,7 @@ private:
         std::int32_t am = 0;              // depth-scaled outputs of the current frame
         std::int32_t pm = 0;
 
-        void setRate(std::uint8_t r) {
-            rate = r;
-            increment = static_cast<std::uint32_t>(16 + (r & 15)) << (r >> 4);
-        }
+        void setRate(std::uint8_t rate) { increment = static_cast<std::uint32_t>(16 + (rate & 15)) << (rate >> 4); }
     };
 
     // LFO outputs of one frame, by sensitivity: pitch in 1/64 semitone, attenuation in EG units.
