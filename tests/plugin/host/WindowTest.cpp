@@ -33,6 +33,32 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle()
     return instance;
 }
 
+// The bundle's editor, created by the host and shown in a top-level window on the desktop.
+struct HostedWindow
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin = loadBundle();
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window{"Vireo", juce::Colours::black, juce::DocumentWindow::closeButton};
+
+    HostedWindow()
+    {
+        if (plugin == nullptr) return;
+        editor.reset(plugin->createEditorIfNeeded());
+        if (editor == nullptr) return;
+        window.setUsingNativeTitleBar(true);
+        window.setContentNonOwned(editor.get(), true);
+        window.setTopLeftPosition(40, 60);
+        window.setVisible(true);
+        window.toFront(true);
+    }
+    ~HostedWindow()
+    {
+        window.clearContentComponent();
+        editor.reset();
+        plugin.reset();
+    }
+};
+
 // The whole X screen as the X server shows it, through ImageMagick's screen grabber.
 juce::Image grabScreen(const juce::File& target)
 {
@@ -53,19 +79,11 @@ bool near(juce::Colour a, juce::Colour b, int tolerance)
 TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
-    auto plugin = loadBundle();
-    ASSERT_NE(plugin, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
-    ASSERT_NE(editor, nullptr);
+    HostedWindow hosted;
+    ASSERT_NE(hosted.editor, nullptr);
+    auto& editor = hosted.editor;
     EXPECT_EQ(editor->getWidth(), 1280);
     EXPECT_EQ(editor->getHeight(), 900);
-
-    juce::DocumentWindow window("Vireo", juce::Colours::black, juce::DocumentWindow::closeButton);
-    window.setUsingNativeTitleBar(true);
-    window.setContentNonOwned(editor.get(), true);
-    window.setTopLeftPosition(40, 60);
-    window.setVisible(true);
-    window.toFront(true);
     runMessages(1500);
 
     const auto origin = editor->getScreenPosition();
@@ -107,10 +125,6 @@ TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
             if (near(at(x, y), printed, 24)) ++matching;
         }
     EXPECT_GE(matching, sampled - 2) << "the picture does not show where expected";
-
-    window.clearContentComponent();
-    editor.reset();
-    plugin.reset();
 }
 
 namespace
@@ -144,16 +158,10 @@ void click(juce::Point<int> screen)
 TEST(WindowTest, EveryPageShowsInTheRealWindow)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
-    auto plugin = loadBundle();
-    ASSERT_NE(plugin, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
-    ASSERT_NE(editor, nullptr);
-    juce::DocumentWindow window("Vireo", juce::Colours::black, juce::DocumentWindow::closeButton);
-    window.setUsingNativeTitleBar(true);
-    window.setContentNonOwned(editor.get(), true);
-    window.setTopLeftPosition(40, 60);
-    window.setVisible(true);
-    window.toFront(true);
+    HostedWindow hosted;
+    ASSERT_NE(hosted.editor, nullptr);
+    auto& editor = hosted.editor;
+    auto& plugin = hosted.plugin;
     runMessages(1000);
 
     // The profile as a host would choose it, through the five selection parameters.
@@ -192,8 +200,4 @@ TEST(WindowTest, EveryPageShowsInTheRealWindow)
         EXPECT_TRUE(near(inside, toggled, 24) && !near(inside, panel, 8))
             << s.name << ": 0x" << inside.toDisplayString(false);
     }
-
-    window.clearContentComponent();
-    editor.reset();
-    plugin.reset();
 }
