@@ -123,15 +123,52 @@ private:
     void timerCallback() override;
 
     // Frame (construction, callbacks, looks, layout and painting).
+    void engineChanged();       // a profile chosen in the engine selector
+    void presetChanged();       // a preset chosen in the preset selector
+    void presetRenamed();       // the LCD name edited
+    void showOperator(int op);  // an operator button (0..5) or ALL (-1) clicked
+    void moduleChanged();       // a rack module chosen
+    void modulePresetChanged(); // a factory voice chosen for the selected rack module
+    static const juce::Colour lcdGlass, lcdInk; // the LCD's green glass and dark ink
 
     // Pages and diagrams. The two toggle callbacks are wired by the constructor.
     void extendedToggleClicked();   // "Use extended voice data" clicked
     void monoLegatoToggleClicked(); // "Mono / Legato" clicked
 
+    // Tells the user's own clicks on a toggle bound to a parameter from the clicks its attachment
+    // sends when the parameter changes elsewhere (a loader, the host, a restored state). Listening
+    // after the attachment, it hears a click first: on the user's click the parameter still holds
+    // the old state, on an echo it already holds the new one.
+    class UserClickWatch : public juce::Button::Listener
+    {
+    public:
+        // Listens to button again, as its last listener, for clicks that should change parameter.
+        void watch(juce::Button& button, const juce::RangedAudioParameter* parameter);
+        // Whether the latest click came from the user; asking clears the answer.
+        bool takeUserClick();
+
+    private:
+        void buttonClicked(juce::Button* button) override;
+        const juce::RangedAudioParameter* watched = nullptr;
+        bool userClick = false;
+    };
+    void watchUserClicks();           // puts the two watches below after the toggles' attachments
+    UserClickWatch extendedClicks;    // on "Use extended voice data"
+    UserClickWatch monoLegatoClicks;  // on "Mono / Legato"
+
     // Synchronisation, preset lists and hot-spots.
+    juce::String currentName() const;           // the current rack's or voice's name, as the LCD shows it
+    int rawInt(const char* parameterId) const; // a parameter's plain value, truncated
 
     // File dialogs.
-
+    using Bytes = std::vector<std::uint8_t>;
+    void launchChooser(const juce::String& title, const juce::File& initial, const juce::String& patterns, bool save,
+                       std::function<void(VrEditor&, const juce::File&)> completion);
+    void importRackFile(const Bytes& bytes);
+    void importVoiceFile(const Bytes& bytes);
+    void showImported(int firstImported, const juce::String& message);
+    bool refusesHiddenOverwrite(const juce::File& chosen, const juce::File& written);
+    void showStatus(const juce::String& text);
 
     VrProcessor& processorRef;
     ThinLook thinLook;

@@ -6,7 +6,7 @@ vireo_packages=(
   juce-modules-source juce-tools
   libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libasound2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool openbox imagemagick
 )
 
 vireo_install_deps() {

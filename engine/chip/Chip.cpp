@@ -27,8 +27,10 @@ constexpr int kMaxMagnitude = tables::logSine[0];
 constexpr int kNegativeBase = kMaxMagnitude + kAudibleLimit + 1;
 
 // Waveforms 0..7, 1024 entries each: log-domain magnitude, plus kNegativeBase where negative.
-constexpr std::array<std::uint16_t, 8 * 1024> makeWaves() {
-    std::array<std::uint16_t, 8 * 1024> w{};
+// Each is stored twice over (2048 entries), so that a phase index 0..1023 plus a modulation
+// 0..1023 needs no wrapping.
+constexpr std::array<std::uint16_t, 8 * 2048> makeWaves() {
+    std::array<std::uint16_t, 8 * 2048> w{};
     auto sine = [](int i) -> std::uint16_t {
         int q = i & 511;
         int j = (q & 256) ? 511 - q : q;
@@ -42,28 +44,35 @@ constexpr std::array<std::uint16_t, 8 * 1024> makeWaves() {
     const std::uint16_t zero = sine(0);
     for (int i = 0; i < 1024; ++i) {
         bool first = i < 512;
-        w[0 * 1024 + i] = sine(i);
-        w[1 * 1024 + i] = doubled(i);
-        w[2 * 1024 + i] = first ? sine(i) : zero;
-        w[3 * 1024 + i] = first ? doubled(i) : zero;
-        w[4 * 1024 + i] = first ? sine(2 * i) : zero;
-        w[5 * 1024 + i] = first ? doubled(2 * i) : zero;
-        w[6 * 1024 + i] = first ? sine((2 * i) & 511) : zero;
-        w[7 * 1024 + i] = first ? doubled((2 * i) & 511) : zero;
+        const std::uint16_t entries[8] = {
+            sine(i),
+            doubled(i),
+            first ? sine(i) : zero,
+            first ? doubled(i) : zero,
+            first ? sine(2 * i) : zero,
+            first ? doubled(2 * i) : zero,
+            first ? sine((2 * i) & 511) : zero,
+            first ? doubled((2 * i) & 511) : zero,
+        };
+        for (int k = 0; k < 8; ++k) w[k * 2048 + i] = w[k * 2048 + 1024 + i] = entries[k];
     }
     for (auto& v : w) v = static_cast<std::uint16_t>((v & 0x7FFF) + ((v & kNegative) ? kNegativeBase : 0));
     return w;
 }
 constexpr auto kWaves = makeWaves();
 
-// Waveform entry + attenuation (limited to kAudibleLimit) to the signed linear output.
-constexpr std::array<std::int16_t, 2 * kNegativeBase> makeLinear() {
-    std::array<std::int16_t, 2 * kNegativeBase> t{};
+// Waveform entry + attenuation (limited to kAudibleLimit) to the signed linear output; from
+// kHalves on, the same outputs halved (arithmetic shift), as a single modulation source passes
+// them on, and wrapped to a phase offset 0..1023.
+constexpr int kHalves = 2 * kNegativeBase;
+constexpr std::array<std::int16_t, 2 * kHalves> makeLinear() {
+    std::array<std::int16_t, 2 * kHalves> t{};
     for (int x = 0; x < kAudibleLimit; ++x) {
         const auto v = static_cast<std::int16_t>((4 * tables::power[255 - (x & 255)]) >> (x >> 8));
         t[x] = v;
         t[kNegativeBase + x] = static_cast<std::int16_t>(-v);
     }
+    for (int i = 0; i < kHalves; ++i) t[kHalves + i] = static_cast<std::int16_t>((t[i] >> 1) & 1023);
     return t;
 }
 constexpr auto kLinear = makeLinear();
@@ -123,17 +132,34 @@ constexpr int kOrderOf[4] = {0, 2, 1, 3};
 constexpr std::int32_t toDac(std::int32_t v) {
     if (v > 32767) return 32767;
     if (v < -32768) return -32768;
-    auto magnitude = static_cast<std::uint32_t>(v >= 0 ? v : -v - 1);
-    int bits = std::bit_width(magnitude);
-    if (bits > 9) v &= ~((1 << (bits - 9)) - 1);
-    return v;
+    // The bits below the 9 significant ones of v (of -v - 1 when negative) are cleared; 511
+    // stands in for magnitudes of 9 bits or fewer, which keep all their bits.
+    const auto magnitude = static_cast<std::uint32_t>(v ^ (v >> 31)) | 511u;
+    return v & static_cast<std::int32_t>(~0u << (std::bit_width(magnitude) - 9));
 }
 
 // Output of one operator at its phase plus a modulation.
 template <class Op>
 inline std::int32_t operatorOutput(const Op& op, std::int32_t modulation) {
     const std::uint32_t index = ((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023;
-    return kLinear[op.wave[index] + op.lookupLevel];
+    return op.linear[op.wave[index]];
+}
+
+// An operator's output and the modulation it gives as the only source (half, wrapped to 0..1023).
+struct Output {
+    std::int32_t full;
+    std::ptrdiff_t half; // pointer-sized, as it goes straight into an address
+};
+template <class Op>
+inline Output operatorOutputs(const Op& op, std::int32_t modulation) {
+    const int entry = op.wave[((op.phase >> 10) + static_cast<std::uint32_t>(modulation)) & 1023];
+    return {op.linear[entry], op.linear[kHalves + entry]};
+}
+// The same for a modulation of 0..1023, which the doubled waveform takes without wrapping.
+template <class Op>
+inline Output operatorOutputsAfter(const Op& op, std::ptrdiff_t half) {
+    const int entry = op.wave[static_cast<std::ptrdiff_t>((op.phase >> 10) & 1023) + half];
+    return {op.linear[entry], op.linear[kHalves + entry]};
 }
 
 } // namespace
@@ -151,7 +177,10 @@ void Chip::reset() {
     std::fill(std::begin(armed_), std::end(armed_), false);
     for (auto& pair : channelLfo_) pair[0] = pair[1] = 0;
     for (auto& channel : ops_)
-        for (auto& op : channel) op = Operator{};
+        for (auto& op : channel) {
+            op = Operator{};
+            op.linear = &kLinear[kAudibleLimit];
+        }
     for (auto& ch : channels_) ch = Channel{};
     for (auto& lfo : lfos_) {
         // The counters and the noise latch run on across a reset.
@@ -165,6 +194,8 @@ void Chip::reset() {
     keysPending_ = false;
     lfoSettingsChanged_ = true;
     stale_ = 0xFF;
+    keyed_ = 0;
+    idle_ = 0xFF;
 }
 
 void Chip::write_address(std::uint8_t address) { address_ = address; }
@@ -182,8 +213,8 @@ void Chip::write_data(std::uint8_t data) {
             live_[a] = data;
             reloadStores(data & 7);
             break;
-        case 0x16: lfos_[1].rate = data; break;
-        case 0x18: lfos_[0].rate = data; break;
+        case 0x16: lfos_[1].setRate(data); break;
+        case 0x18: lfos_[0].setRate(data); break;
         case 0x17:
         case 0x19: {
             Lfo& lfo = lfos_[a == 0x19 ? 0 : 1];
@@ -254,7 +285,7 @@ void Chip::refreshOperator(int s) {
     const int mul = r40 & 15;
     const int fine = alt40_[s] & 15;
     const int multiple = (mul ? mul * 16 : 8) | fine;
-    op.wave = &kWaves[((alt40_[s] >> 4) & 7) * 1024];
+    op.wave = &kWaves[((alt40_[s] >> 4) & 7) * 2048];
     op.fixed = (live_[0x80 + s] & 0x20) != 0;
     op.multiple = static_cast<std::uint16_t>(multiple);
     op.block = static_cast<std::int8_t>(block);
@@ -292,7 +323,8 @@ void Chip::refresh() {
         Channel& ch = channels_[c];
         const std::uint8_t r20 = live_[0x20 + c];
         const bool both = (live_[0x30 + c] & 1) != 0;
-        const Routing& route = kRouting[r20 & 7];
+        ch.algorithm = static_cast<std::uint8_t>(r20 & 7);
+        const Routing& route = kRouting[ch.algorithm];
         const std::uint8_t sources[3] = {route.o2, route.o3, route.o4};
         for (int k = 0; k < 3; ++k) {
             for (int j = 0; j < 3; ++j) ch.modulators[k][j] = (sources[k] >> j) & 1 ? -1 : 0;
@@ -337,6 +369,14 @@ std::uint32_t Chip::phaseStep(const Operator& op, int pitchTerm) {
 void Chip::applyKeys() {
     for (int c = 0; c < 8; ++c) {
         const bool on = channels_[c].keyRequest;
+        // The four operators always share the channel's key state.
+        const auto bit = static_cast<std::uint8_t>(1 << c);
+        if (on) {
+            keyed_ |= bit;
+            idle_ &= static_cast<std::uint8_t>(~bit);
+        } else {
+            keyed_ &= static_cast<std::uint8_t>(~bit);
+        }
         for (Operator& op : ops_[c]) {
             if (op.keyOn == on) continue;
             op.keyOn = on;
@@ -356,15 +396,22 @@ void Chip::applyKeys() {
     termsStale_ = 0xFF;
 }
 
+bool Chip::channelSilent(int c) const {
+    bool silent = true;
+    for (const Operator& op : ops_[c]) silent &= op.attenuation == 1023;
+    return silent;
+}
+
 inline void Chip::updateLevel(Operator& op) {
     op.level = op.attenuation > kSilent ? kMuted : 4 * ((op.attenuation >> op.egShift) + op.totalLevel);
 }
 
-inline void Chip::stepEnvelope(Operator& op, const TickSteps& steps) {
+template <class Steps>
+inline void Chip::stepEnvelope(Operator& op, const Steps& steps) {
     if (op.stage == Attack && op.attenuation == 0) op.stage = Decay1;
     if (op.stage == Decay1 && op.attenuation >= op.sustain) op.stage = Decay2;
     const int rate = op.rates[op.stage];
-    const int index = steps.index[rate >> 2];
+    const int index = steps.at(rate >> 2);
     if (index < 0) return;
     const int increment = kIncrements[rate][index];
     if (op.stage == Attack) {
@@ -377,18 +424,31 @@ inline void Chip::stepEnvelope(Operator& op, const TickSteps& steps) {
     updateLevel(op);
 }
 
-bool Chip::advanceLfos() {
+void Chip::catchUpNoise() {
+    // 17 bits, taps 0 and 3, one step per frame. The bits that the next 14 steps shift in are
+    // all worked out from bits still in the register, so 14 steps go at once.
+    for (; noiseLag_ >= 14; noiseLag_ -= 14)
+        noise_ = (noise_ >> 14) | (((noise_ ^ (noise_ >> 3)) & 0x3FFF) << 3);
+    for (; noiseLag_ > 0; --noiseLag_) noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
+}
+
+[[gnu::always_inline]] inline bool Chip::advanceLfos() {
     // Noise shift register, one step per frame (17 bits, taps 0 and 3).
-    noise_ = (noise_ >> 1) | (((noise_ ^ (noise_ >> 3)) & 1) << 16);
+    ++noiseLag_;
     // The outputs depend only on the waveform position (and the noise latched when it moves),
     // the waveform and the depths: while none of these changes, they stay as they are.
+    lfos_[0].counter += lfos_[0].increment;
+    lfos_[1].counter += lfos_[1].increment;
+    auto position = [](const Lfo& lfo) { return static_cast<std::uint8_t>(lfo.counter >> 22); };
+    if (!lfoSettingsChanged_ && position(lfos_[0]) == lfos_[0].position && position(lfos_[1]) == lfos_[1].position)
+        return false;
     bool changed = lfoSettingsChanged_;
     for (Lfo& lfo : lfos_) {
-        lfo.counter += static_cast<std::uint32_t>(16 + (lfo.rate & 15)) << (lfo.rate >> 4);
-        const int p = (lfo.counter >> 22) & 255;
+        const int p = position(lfo);
         if (p == lfo.position && !lfoSettingsChanged_) continue;
         if (p != lfo.position) {
             lfo.position = static_cast<std::uint8_t>(p);
+            catchUpNoise();
             lfo.noise = static_cast<std::uint8_t>(noise_);
         }
         int am, pm;
@@ -423,7 +483,8 @@ bool Chip::advanceLfos() {
     return changed;
 }
 
-[[gnu::always_inline]] inline void Chip::advanceChannel(int c, const TickSteps* tick) {
+template <class Steps>
+[[gnu::always_inline]] inline void Chip::advanceChannel(int c, const Steps* tick) {
     Channel& ch = channels_[c];
     const bool stale = (termsStale_ & (1 << c)) != 0;
     if (stale) {
@@ -442,54 +503,20 @@ bool Chip::advanceLfos() {
     }
     // Levels change only on envelope ticks, key events, register changes and LFO changes.
     if (tick || stale)
-        for (Operator& op : ops_[c]) op.lookupLevel = std::min(op.level + (ch.amOffset & op.amMask), kAudibleLimit);
+        for (Operator& op : ops_[c]) op.linear = &kLinear[std::min(op.level + (ch.amOffset & op.amMask), kAudibleLimit)];
 }
 
-void Chip::generate(std::int32_t out[2]) {
-    // Settings follow the registers from the frame after a write, and at least every 4097 frames.
-    if (--refreshCountdown_ == 0) stale_ = 0xFF;
-    if (stale_) refresh();
-    if (keysPending_) applyKeys();
-
-    // Envelope clock: a tick every third frame. Rates of shift (rate >> 2) up to 11 step only on
-    // every 2^(11 - shift)-th tick.
-    TickSteps steps;
-    const TickSteps* tick = nullptr;
-    if (++egDivider_ == 3) {
-        egDivider_ = 0;
-        const std::uint32_t t = ++egTick_;
-        for (int shift = 0; shift < 16; ++shift) {
-            const int wait = std::max(11 - shift, 0);
-            steps.index[shift] = static_cast<std::int8_t>((t & ((1u << wait) - 1)) ? -1 : (t >> wait) & 7);
-        }
-        tick = &steps;
-    }
-    if (advanceLfos()) {
-        termsStale_ = 0xFF;
-        // Pitch terms (1/64 semitone) per pitch sensitivity and attenuations per amplitude sensitivity.
-        LfoOutputs& lfo = lfoOutputs_;
-        for (int l = 0; l < 2; ++l) {
-            const std::int32_t pm = lfos_[l].pm;
-            lfo.pitch[l][0] = 0;
-            for (int pms = 1; pms <= 5; ++pms) lfo.pitch[l][pms] = pm >> (6 - pms);
-            lfo.pitch[l][6] = pm * 2;
-            lfo.pitch[l][7] = pm * 4;
-            lfo.am[l][0] = 0;
-            for (int ams = 1; ams <= 3; ++ams) lfo.am[l][ams] = lfos_[l].am << (ams - 1);
-        }
-    }
-
+[[gnu::always_inline]] inline void Chip::renderAllChannels(const TickSteps* tick, std::int32_t sums[2]) {
     std::int32_t feedback[8];
     for (int c = 0; c < 8; ++c) {
         advanceChannel(c, tick);
         const Channel& ch = channels_[c];
         feedback[c] = ((ch.history[0] + ch.history[1]) >> ch.feedbackShift) & ch.feedbackMask;
     }
-    termsStale_ = 0;
     // Operator outputs one position (O1, O2, O3, O4) at a time across the channels, so that the
     // channels' modulation chains are worked out side by side; the routing masks pick each
     // operator's modulators. An operator beyond its audible range outputs exactly 0, so a silent
-    // channel needs no special case.
+    // operator needs no special case.
     std::int32_t o1[8], o2[8], o3[8], o4[8];
     for (int c = 0; c < 8; ++c) o1[c] = operatorOutput(ops_[c][0], feedback[c]);
     for (int c = 0; c < 8; ++c) {
@@ -517,8 +544,95 @@ void Chip::generate(std::int32_t out[2]) {
         left += v & ch.leftMask;
         right += v & ch.rightMask;
     }
-    out[0] = toDac(left);
-    out[1] = toDac(right);
+    sums[0] = left;
+    sums[1] = right;
+}
+
+template <class Steps>
+[[gnu::always_inline]] inline std::int32_t Chip::renderChannel(int c, const Steps* tick) {
+    advanceChannel(c, tick);
+    Channel& ch = channels_[c];
+    const Operator* ops = ops_[c];
+    auto output = [ops](int k, std::int32_t modulation) { return operatorOutput(ops[k], modulation); };
+    auto outputs = [ops](int k, std::int32_t modulation) { return operatorOutputs(ops[k], modulation); };
+    // Operators modulated by one other operator, or by none.
+    auto after = [ops](int k, std::ptrdiff_t half) { return operatorOutputsAfter(ops[k], half); };
+    // The same routing as the masks of renderAllChannels, spelt out per algorithm, so that an
+    // operator waits only for the outputs that modulate it. Without feedback O1 need not wait for
+    // its outputs of the frames before.
+    const std::int32_t feedback = ch.feedbackMask ? (ch.history[0] + ch.history[1]) >> ch.feedbackShift : 0;
+    const Output o1 = outputs(0, feedback);
+    ch.history[1] = ch.history[0];
+    ch.history[0] = o1.full;
+    switch (ch.algorithm) {
+    case 0: return after(3, after(2, after(1, o1.half).half).half).full;
+    case 1: return after(3, outputs(2, (o1.full + after(1, 0).full) >> 1).half).full;
+    case 2: return output(3, (o1.full + after(2, after(1, 0).half).full) >> 1);
+    case 3: return output(3, (after(1, o1.half).full + after(2, 0).full) >> 1);
+    case 4: return after(3, after(2, 0).half).full + after(1, o1.half).full;
+    case 5: return after(3, o1.half).full + after(1, o1.half).full + after(2, o1.half).full;
+    case 6: return after(3, 0).full + after(1, o1.half).full + after(2, 0).full;
+    default: return after(3, 0).full + o1.full + after(1, 0).full + after(2, 0).full;
+    }
+}
+
+void Chip::generate(std::int32_t out[2]) {
+    // Settings follow the registers from the frame after a write, and at least every 4097 frames.
+    if (--refreshCountdown_ == 0) stale_ = 0xFF;
+    if (stale_) refresh();
+    if (keysPending_) applyKeys();
+
+    // Envelope clock: a tick every third frame.
+    const bool ticked = ++egDivider_ == 3;
+    if (ticked) {
+        egDivider_ = 0;
+        ++egTick_;
+    }
+    if (advanceLfos()) {
+        termsStale_ = 0xFF;
+        // Pitch terms (1/64 semitone) per pitch sensitivity and attenuations per amplitude sensitivity.
+        LfoOutputs& lfo = lfoOutputs_;
+        for (int l = 0; l < 2; ++l) {
+            const std::int32_t pm = lfos_[l].pm;
+            lfo.pitch[l][0] = 0;
+            for (int pms = 1; pms <= 5; ++pms) lfo.pitch[l][pms] = pm >> (6 - pms);
+            lfo.pitch[l][6] = pm * 2;
+            lfo.pitch[l][7] = pm * 4;
+            lfo.am[l][0] = 0;
+            for (int ams = 1; ams <= 3; ++ams) lfo.am[l][ams] = lfos_[l].am << (ams - 1);
+        }
+    }
+
+    // Only the channels that sound are worked out. An idle channel (every operator keyed off and
+    // fully attenuated) outputs exactly 0 and stays as it is until a key on, which resets its
+    // phases and recomputes its LFO terms and levels. Its feedback history is already zero: its
+    // O1 was muted on the frame it fell idle and the one before (a release step moves at most
+    // 8 of the 127 units between 896 and full attenuation). With all eight sounding, their
+    // modulation chains are worked out side by side; otherwise one channel after the other.
+    std::int32_t sums[2] = {0, 0};
+    if (idle_ == 0) {
+        TickSteps steps;
+        if (ticked)
+            for (int shift = 0; shift < 16; ++shift) steps.index[shift] = static_cast<std::int8_t>(tickStep(egTick_, shift));
+        renderAllChannels(ticked ? &steps : nullptr, sums);
+    } else {
+        const TickCount count{egTick_};
+        const TickCount* tick = ticked ? &count : nullptr;
+        for (unsigned m = ~idle_ & 0xFFu; m; m &= m - 1) {
+            const int c = std::countr_zero(m);
+            const std::int32_t v = renderChannel(c, tick);
+            sums[0] += v & channels_[c].leftMask;
+            sums[1] += v & channels_[c].rightMask;
+        }
+    }
+    termsStale_ = 0;
+    // Envelopes move only on ticks: a released channel falls idle once its operators reach full
+    // attenuation.
+    if (ticked)
+        for (unsigned m = ~(keyed_ | idle_) & 0xFFu; m; m &= m - 1)
+            if (channelSilent(std::countr_zero(m))) idle_ |= static_cast<std::uint8_t>(m & -m);
+    out[0] = toDac(sums[0]);
+    out[1] = toDac(sums[1]);
 }
 
 void Chip::observeWrites(WriteObserver observer, void* context) {

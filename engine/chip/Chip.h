@@ -34,7 +34,9 @@ private:
         std::uint32_t step = 0;           // phase step in use
         std::int32_t level = kMuted;      // 4 x ((attenuation >> EG shift) + TL x 8), or kMuted
         std::int32_t amMask = 0;          // -1 when the LFO amplitude modulation applies
-        std::int32_t lookupLevel = 0;     // level plus LFO attenuation, limited to the audible range
+        // Log-to-linear table from the entry of the operator's level plus LFO attenuation (limited
+        // to the audible range): indexed by a waveform entry, it gives the signed output.
+        const std::int16_t* linear = nullptr;
         const std::uint16_t* wave = nullptr; // the operator's waveform in the constant wave table
         std::int32_t attenuation = 1023;  // 0 loudest .. 1023 silent
         Stage stage = Release;
@@ -60,6 +62,7 @@ private:
         std::int32_t feedbackMask = 0;    // 0 without feedback
         std::int32_t leftMask = 0;        // -1 when the channel goes to output 0 (left)
         std::int32_t rightMask = 0;       // -1 when the channel goes to output 1 (right)
+        std::uint8_t algorithm = 0;       // 0..7, as in the masks above
         std::uint8_t pms[2] = {};         // pitch sensitivity per LFO
         std::uint8_t ams[2] = {};         // amplitude sensitivity per LFO
         bool keyRequest = false;          // key state of the last gated key write
@@ -69,7 +72,7 @@ private:
 
     struct Lfo {
         std::uint32_t counter = 0;
-        std::uint8_t rate = 0;
+        std::uint32_t increment = 16;     // counter step per frame at the rate written
         std::uint8_t amDepth = 0;
         std::uint8_t pmDepth = 0;
         std::uint8_t waveform = 0;
@@ -77,6 +80,8 @@ private:
         std::uint8_t noise = 0;           // latched noise value
         std::int32_t am = 0;              // depth-scaled outputs of the current frame
         std::int32_t pm = 0;
+
+        void setRate(std::uint8_t rate) { increment = static_cast<std::uint32_t>(16 + (rate & 15)) << (rate >> 4); }
     };
 
     // LFO outputs of one frame, by sensitivity: pitch in 1/64 semitone, attenuation in EG units.
@@ -85,9 +90,21 @@ private:
         std::int32_t am[2][4];
     };
 
-    // Envelope step index (0..7, -1 for no step) of the current tick per rate shift (rate >> 2).
+    // Envelope step index (0..7, -1 for no step) of tick t per rate shift (rate >> 2): shifts
+    // up to 11 step only on every 2^(11 - shift)-th tick.
+    static int tickStep(std::uint32_t t, int shift) {
+        const int wait = shift < 11 ? 11 - shift : 0;
+        return (t & ((1u << wait) - 1)) ? -1 : static_cast<int>((t >> wait) & 7);
+    }
+    // The step indexes of one tick worked out for all shifts at once, for many operators...
     struct TickSteps {
         std::int8_t index[16];
+        int at(int shift) const { return index[shift]; }
+    };
+    // ... or for each operator on its own, for few.
+    struct TickCount {
+        std::uint32_t t;
+        int at(int shift) const { return tickStep(t, shift); }
     };
 
     void refresh();
@@ -95,14 +112,26 @@ private:
     void applyKeys();
     // Advances both LFOs by a frame; true when their outputs changed.
     bool advanceLfos();
+    // Steps the noise register through the frames it has fallen behind.
+    void catchUpNoise();
     void reloadStores(int channel);
     void restartSyncedLfos();
     static std::uint32_t phaseStep(const Operator& op, int pitchTerm);
     static void updateLevel(Operator& op);
-    static void stepEnvelope(Operator& op, const TickSteps& steps);
+    template <class Steps>
+    static void stepEnvelope(Operator& op, const Steps& steps);
+    // True when every operator of the channel is fully attenuated. Once keyed off as well, the
+    // channel is idle: it outputs 0 and nothing about it changes until its next key on.
+    bool channelSilent(int channel) const;
     // Advances one channel's pitch modulation, envelopes and phases by a frame (tick is null on
     // frames without an envelope tick).
-    void advanceChannel(int channel, const TickSteps* tick);
+    template <class Steps>
+    void advanceChannel(int channel, const Steps* tick);
+    // Advances all eight channels by a frame and mixes their outputs into the left and right sums.
+    void renderAllChannels(const TickSteps* tick, std::int32_t sums[2]);
+    // Advances one channel by a frame; its output before the output enables.
+    template <class Steps>
+    std::int32_t renderChannel(int channel, const Steps* tick);
 
     std::uint8_t address_ = 0;
     std::uint8_t regs_[256] = {};         // last byte written to each address
@@ -114,18 +143,21 @@ private:
     bool armed_[32] = {};                 // capture into the stores is armed
     std::uint8_t channelLfo_[8][2] = {};  // 0x38 registers for LFO 1 and LFO 2
 
-    Operator ops_[8][4];                  // per channel, in the order O1, O2, O3, O4
+    alignas(64) Operator ops_[8][4];      // per channel, in the order O1, O2, O3, O4 (a cache line each)
     Channel channels_[8];
     Lfo lfos_[2];
     LfoOutputs lfoOutputs_ = {};          // the LFOs' current outputs by sensitivity
     bool lfoSettingsChanged_ = true;      // depth or waveform written since the last frame
-    std::uint32_t noise_ = 1;             // noise shift register feeding the noise LFO
+    std::uint32_t noise_ = 1;             // noise shift register feeding the noise LFO, as of
+    std::uint32_t noiseLag_ = 0;          // this many frames ago (it is brought up to date when read)
     std::uint32_t egDivider_ = 0;
     std::uint32_t egTick_ = 0;
     std::uint32_t refreshCountdown_ = 0;
     std::uint8_t stale_ = 0xFF;           // channels whose settings are recomputed at the next frame
     std::uint8_t termsStale_ = 0xFF;      // channels whose LFO terms and lookup levels are recomputed next frame
     bool keysPending_ = false;
+    std::uint8_t keyed_ = 0;              // channels whose operators are keyed on
+    std::uint8_t idle_ = 0xFF;            // channels keyed off and silent (see channelSilent)
 
     WriteObserver observer_ = nullptr;
     void* observerContext_ = nullptr;

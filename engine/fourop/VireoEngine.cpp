@@ -86,6 +86,8 @@ void VireoEngine::updateLFO(int slot) {
 }
 
 void VireoEngine::programSlot(int voice, bool rekey, bool skipKeyOn) {
+    // A stolen voice's channel still carries the old note; the new one is programmed at its key on.
+    if (stealing(voice)) return;
     const Voice& v = voices[voice];
     const auto& p = patchSlots[v.slot].data;
     const int part = multiPart ? v.slot : 0;
@@ -148,7 +150,7 @@ void VireoEngine::programSlot(int voice, bool rekey, bool skipKeyOn) {
 
 void VireoEngine::updatePitch(int voice) {
     const Voice& v = voices[voice];
-    if (v.note < 0) return;
+    if (v.note < 0 || stealing(voice)) return;
     const auto& p = patchSlots[v.slot].data;
     const int part = multiPart ? v.slot : 0;
     const double n = voice == 0 && mono ? glidePitch : static_cast<double>(v.note);

@@ -1,7 +1,8 @@
 // vr::VireoEngine: the four-operator engine of every four-operator model. It plays up to eight
 // voices on one emulated OPZ chip (voice v always sounds on chip channel v), turns voices,
 // controllers and the global tone into register writes, handles poly and mono legato playing with
-// portamento, and converts the chip's 50 kHz output to the host rate with a windowed-sinc kernel.
+// portamento, fades stolen voices out before their new notes start, and converts the chip's 50 kHz
+// output to the host rate with a windowed-sinc kernel.
 // Everything runs on the audio thread: no allocation, no locks.
 #pragma once
 
@@ -52,6 +53,16 @@ public:
     static constexpr int sincTaps = 32;
     static constexpr int historySize = 64;
 
+    // Where a stolen voice stands: its old note waits for the running fade to end (queued), is
+    // being faded out (fading), or is silenced on the chip while the new note waits for its key
+    // on (waiting).
+    enum class Steal : std::uint8_t { none, queued, fading, waiting };
+    // Length of the fade-out of a stolen voice's old note: 1.4 ms of chip frames.
+    static constexpr int stealFadeFrames = 70;
+    // A new note whose attack does not start at full level keys on this many chip frames (2.9 ms)
+    // after its steal, so that the old note's envelope has released as far as it can.
+    static constexpr int stealReleaseFrames = 145;
+
     VireoEngine();
 
     // VoiceEngine
@@ -84,6 +95,15 @@ public:
 
     // Clears the voice's gate and sustain and keys its channel off.
     void release(int voice);
+
+    // Voice stealing. A stolen voice whose channel may still sound gets its new note only once the
+    // old one is gone: the channel is sent to chip output 1 alone, the engine fades the difference
+    // of the two outputs (that channel) to nothing, then silences the channel on the chip, keys it
+    // off with the fastest release and programs and keys on the new note from there.
+    void beginSteal(int voice);
+    // Runs after every chip frame while a steal is under way.
+    void advanceSteals();
+    bool stealing(int voice) const { return steals[voice] != Steal::none; }
     // Number of voices whose key is down or held by the pedal.
     int heldVoices() const;
 
@@ -121,9 +141,11 @@ public:
     bool lfoHzMode = false;
     bool multiPart = false;
     std::uint64_t keyCounter = 0;
-    // Voices stolen while their key was on: keyed off now and on again after the next chip frame,
-    // since the chip ignores an off-and-on between two frames and would not restart them.
-    bool stealKeyOnPending[numVoices] = {};
+    std::array<Steal, numVoices> steals{};
+    std::array<std::uint64_t, numVoices> stealFrame{};      // chipFrames when the voice was stolen
+    std::array<std::uint64_t, numVoices> stealKeyOnFrame{};  // chipFrames from which a waiting voice keys on
+    int fadeFrame = -1;           // chip frames of the running fade generated so far, -1 = none
+    std::uint64_t chipFrames = 0; // chip frames generated since prepare
 
 private:
     void writeRegister(int address, int value);
@@ -142,10 +164,17 @@ private:
     // keys off and fades with its note.
     void followNewestMonoKey();
     void buildSincTable();
-    // True while voice `voice` waits one chip frame for its key on (mono re-trigger or steal).
-    bool keyOnDeferred(int voice) const {
-        return stealKeyOnPending[voice] || (voice == 0 && mono && retriggerPending);
-    }
+    // True while voice 0 waits one chip frame for its key on (mono re-trigger).
+    bool keyOnDeferred(int voice) const { return voice == 0 && mono && retriggerPending; }
+    // Sends chip channel `voice` to output 1 only, where the fade can take it out.
+    void isolateChannel(int voice);
+    // Mutes the channel of a faded voice and keys it off with the fastest release.
+    void damp(int voice);
+    // Forgets the steal of a voice that is silenced or freed.
+    void cancelSteal(int voice);
+    // One chip frame as heard: output 0 plus the fading channel (output 1 minus output 0) at the
+    // running fade's gain; output 0 alone when no fade runs.
+    float mixFrame(float output0, float output1) const;
 };
 
 } // namespace vr

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 namespace vr {
@@ -34,7 +33,9 @@ void VireoEngine::prepare(double sampleRate) {
     chipRate = chipFrameRate;
     chip.reset();
     voices.fill(Voice{});
-    std::fill(std::begin(stealKeyOnPending), std::end(stealKeyOnPending), false);
+    steals.fill(Steal::none);
+    fadeFrame = -1;
+    chipFrames = 0;
     for (int part = 0; part < numParts; ++part) resetPart(part);
     phase = 0.0;
     updateLFO(0);
@@ -75,19 +76,18 @@ std::array<float, 2> VireoEngine::next() {
     while (phase >= 1.0) {
         std::int32_t out[2];
         chip.generate(out);
+        ++chipFrames;
         if (mono && retriggerPending) {
             retriggerPending = false;
             writeKey(0, voices[0].gate || voices[0].sustained);
         }
-        if (std::ranges::any_of(stealKeyOnPending, std::identity{})) {
-            for (int voice = 0; voice < numVoices; ++voice) {
-                if (!stealKeyOnPending[voice]) continue;
-                stealKeyOnPending[voice] = false;
-                writeKey(voice, voices[voice].gate || voices[voice].sustained);
-            }
-        }
-        history[historyPos][0] = static_cast<float>(out[0]) * 0x1p-15f * 0.22f;
-        history[historyPos][1] = static_cast<float>(out[1]) * 0x1p-15f * 0.22f;
+        float left = static_cast<float>(out[0]) * 0x1p-15f * 0.22f;
+        float right = static_cast<float>(out[1]) * 0x1p-15f * 0.22f;
+        if (fadeFrame >= 0) left = right = mixFrame(left, right);
+        if (fadeFrame >= 0 || std::ranges::any_of(steals, [](Steal s) { return s != Steal::none; }))
+            advanceSteals();
+        history[historyPos][0] = left;
+        history[historyPos][1] = right;
         historyPos = (historyPos + 1) & (historySize - 1);
         phase -= 1.0;
     }

@@ -20,6 +20,7 @@ void VireoEngine::release(int voice) {
 }
 
 void VireoEngine::silence(int voice) {
+    cancelSteal(voice);
     release(voice);
     for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);
     voices[voice] = Voice{};
@@ -62,14 +63,16 @@ void VireoEngine::noteOn(int channel, int note, int velocity) {
             if (voices[v].age < voices[chosen].age) chosen = v;
     }
 
-    // A voice whose key is still on at the chip gets its key on one frame after the key off, so
-    // that its envelopes restart.
-    const bool keyWasOn = voices[chosen].gate || voices[chosen].sustained;
+    // A voice with a note (held, kept by the pedal or released) may still sound: its new note
+    // starts once the old one is faded out.
+    const bool stolen = voices[chosen].note >= 0;
     ++keyCounter;
     voices[chosen] = {note, slot, std::clamp(velocity, 1, 127), true, false, keyCounter, channel};
     updateLFO(slot);
-    if (keyWasOn) stealKeyOnPending[chosen] = true;
-    programSlot(chosen, true, keyWasOn);
+    if (stolen)
+        beginSteal(chosen);
+    else
+        programSlot(chosen, true, false);
 }
 
 void VireoEngine::noteOff(int channel, int note) {
@@ -186,8 +189,8 @@ void VireoEngine::pressure(int channel, int value) {
 }
 
 void VireoEngine::panic() {
-    std::fill(std::begin(stealKeyOnPending), std::end(stealKeyOnPending), false);
     for (int voice = 0; voice < numVoices; ++voice) silence(voice);
+    fadeFrame = -1;
     std::fill(std::begin(sustain), std::end(sustain), false);
     for (auto& frame : history) frame[0] = frame[1] = 0.0f;
     clearMonoKeys();

@@ -35,22 +35,39 @@ Op4 op(double ratio, int out, int ar, int d1r, int d1l, int d2r, int rr, int vel
     return o;
 }
 
-
-void vibrato(Voice4& v, int speed, int depth, int sens, int delay = 0) {
-    v.lfoSpeed = speed;
+// A triangle vibrato at `hz` on pitch depth `depth`. At depth 40 and pitch sensitivity `rest` it
+// is heard with the wheel down (0: not at all; 2: about 10 cents peak to peak, 3: about 20); the
+// wheel at full travel raises the sensitivity to `wheel` (4: about 40 cents, 5: about 80). The
+// wheel depth byte is 14 per step of sensitivity, as the engine divides wheel depth x wheel
+// position by 14 x 127.
+void vibrato(Voice4& v, double hz, int rest, int wheel, int delay = 0, int depth = 40) {
+    v.lfoHz = hz;
     v.pitchDepth = depth;
-    v.pitchSens = sens;
+    v.pitchSens = rest;
+    v.wheelPitch = 14 * wheel;
+    v.wheelVibrato = wheel > rest;
     v.lfoDelay = delay;
     v.lfoWave = 2;
+    if (rest > 0 && v.motion == Motion::none) v.motion = Motion::vibrato;
 }
 
-// Amplitude modulation of the given operators; kept gentle (at most about 6 dB deep), since the
-// chip's deeper settings silence the carriers for much of each cycle.
-void tremolo(Voice4& v, int speed, int depth, int sens, std::initializer_list<int> ops) {
-    v.lfoSpeed = speed;
+// Amplitude modulation of the given operators at `hz`; kept gentle (at most about 6 dB deep),
+// since the chip's deeper settings silence the carriers for much of each cycle.
+void tremolo(Voice4& v, double hz, int depth, int sens, std::initializer_list<int> ops, Motion motion = Motion::tremolo) {
+    v.lfoHz = hz;
     v.ampDepth = std::min(depth, 30);
     v.ampSens = std::min(sens, 1);
+    v.motion = motion;
     for (int i : ops) v.op[std::size_t(i - 1)].am = 1;
+}
+
+// A pitch movement of the LFO heard without the wheel: wave 0 saw, 1 square, 2 triangle, 3 random.
+void pitchLfo(Voice4& v, double hz, int wave, int depth, int sens, Motion motion) {
+    v.lfoHz = hz;
+    v.lfoWave = wave;
+    v.pitchDepth = depth;
+    v.pitchSens = sens;
+    v.motion = motion;
 }
 
 void effect(Voice4& v, int program, int time, int balance) {
@@ -82,6 +99,7 @@ Voice4 piano(int v, const FourOpModel& m) {
     }
     if (v == 7) x.op[3].ratio = 1;
     if (m.opz) x.reverb = knob({4, 5, 4, 5, 5, 5, 3, 4}, v);
+    vibrato(x, 5.5, 0, 4);
     effect(x, v == 6 ? 1 : 2, v == 6 ? 20 : 10, 22);
     return x;
 }
@@ -102,8 +120,9 @@ Voice4 epiano(int v, const FourOpModel& m) {
         x.op[3].d1l = 4;
         if (m.opz) x.op[3].wave = 1;
     }
-    if (v == 6) {
-        tremolo(x, 34, 40, 2, {1, 3});
+    vibrato(x, 5.5, 0, 4);
+    if (v == 6) { // tremolo of the amplifier's built-in vibrato circuit
+        tremolo(x, 5.5, 40, 2, {1, 3});
         x.op[0].vel = x.op[2].vel = 1;
         x.op[2].out = 96;
     }
@@ -144,7 +163,8 @@ Voice4 organ(int v, const FourOpModel& m) {
         x.op[1].wave = 4;
         x.op[3].wave = 1;
     }
-    vibrato(x, 38, knob({8, 10, 4, 0, 8, 12, 6, 10}, v), 3);
+    // The scanner-like vibrato of a tonewheel or combo organ; pipe and reed organs stand still.
+    vibrato(x, 6.5, knob({2, 2, 0, 0, 2, 2, 0, 2}, v), 4);
     if (v == 6) {
         x.alg = 5; // reed organ: two buzzy stacks
         x.op[1] = op(1, 60, 26, 0, 15, 0, 9, 0);
@@ -154,7 +174,7 @@ Voice4 organ(int v, const FourOpModel& m) {
         x.op[2].ratio = 1;
         x.feedback = 2;
     }
-    if (v == 7) tremolo(x, 42, 30, 1, {1, 2, 3, 4});
+    if (v == 7) tremolo(x, 6.5, 30, 1, {1, 2, 3, 4}); // theatre organ tremulant
     effect(x, v == 2 || v == 3 ? 1 : 2, v == 2 || v == 3 ? 26 : 12, 28);
     return x;
 }
@@ -182,9 +202,10 @@ Voice4 bass(int v, const FourOpModel& m) {
         x.mono = 1;
         if (m.opz) x.op[1].wave = 1;
     }
+    vibrato(x, 5.0, 0, 4);
     if (v == 5) { // fretless
         x.op[1].d1r = 9;
-        vibrato(x, 30, 6, 3, 50);
+        vibrato(x, 5.0, 3, 5, 50);
         x.portamentoTime = 20;
     }
     if (v == 7) x.op[1].d1r = 9;
@@ -211,7 +232,7 @@ Voice4 brass(int v, const FourOpModel& m) {
         x.op[3].out = 50;
     }
     if (v == 4 && m.opz) x.op[1].wave = 1;
-    vibrato(x, 32, 6, 3, 45);
+    vibrato(x, 5.0, 2, 5, 45);
     x.breathAmp = 0;
     effect(x, 1, 14, 18);
     return x;
@@ -227,7 +248,7 @@ Voice4 strings(int v, const FourOpModel& m) {
     x.op[2] = op(1, 96, atk, 6, 14, 0, 5, 1);
     x.op[3] = op(1, 62 + b, atk + 1, 8, 13, 0, 5, 1);
     x.feedback = 5;
-    x.op[0].detune = 1;
+    x.op[0].detune = 2; // the two stacks a little apart, not so far that their beat blurs the vibrato
     x.op[2].detune = 5;
     if (v == 2) x.transpose = 12;         // cellos
     if (v == 1) x.op[3].ratio = 2;        // violins: brighter second stack
@@ -235,7 +256,7 @@ Voice4 strings(int v, const FourOpModel& m) {
     if (v == 7) {                          // slow strings
         x.op[0].rr = x.op[2].rr = 4;
     }
-    vibrato(x, 30, 7, 3, 40);
+    vibrato(x, 5.5, 3, 5, 40, 50); // a little deeper, to stand out from the beat of the two stacks
     effect(x, 1, 22, 30);
     return x;
 }
@@ -269,8 +290,8 @@ Voice4 pad(int v, const FourOpModel& m) {
         x.op[3].wave = knob({4, 1, 1, 3, 1, 2, 1, 5}, v);
         if (x.alg != 5) x.op[1].wave = x.op[3].wave = knob({0, 4, 0, 5, 0, 1, 0, 0}, v);
     }
-    vibrato(x, 26, 4, 2, 30);
-    if (v == 2) tremolo(x, 20, 25, 1, {1, 3});
+    vibrato(x, 4.5, 2, 4, 30);
+    if (v == 2) tremolo(x, 3.5, 25, 1, {1, 3}); // space pad: a slow shimmer
     effect(x, 1, knob({26, 30, 33, 24, 28, 32, 22, 30}, v), 35);
     return x;
 }
@@ -303,7 +324,7 @@ Voice4 mallet(int v, const FourOpModel& m) {
     x.op[3] = op(rk({1, 1, 7, 3, 3.5, 2, 1, 7}, v), 48, 31, dec + 6, 0, 0, 8, 5);
     if (!m.opz && x.op[3].ratio == 3.5) x.op[3].ratio = 3;
     if (v == 1) { // vibraphone
-        tremolo(x, 36, 40, 2, {1, 3});
+        tremolo(x, 6.0, 40, 2, {1, 3}); // the motor-driven vanes
         x.op[0].vel = x.op[2].vel = 1;
         x.op[2].out = 99;
     }
@@ -336,6 +357,7 @@ Voice4 pluck(int v, const FourOpModel& m) {
         if (m.opz) x.op[1].wave = 1;
     }
     if (m.opz) x.reverb = 5;
+    if (v != 5 && v != 7) vibrato(x, 5.5, 0, 4); // banjo and mandolin die away too soon for it
     effect(x, 2, 12, 20);
     return x;
 }
@@ -358,6 +380,7 @@ Voice4 clav(int v, const FourOpModel& m) {
         x.op[1].out = 56;
     }
     if (m.opz) x.op[3].wave = knob({0, 1, 0, 4, 1, 0, 5, 0}, v);
+    vibrato(x, 5.5, 0, 4);
     effect(x, v == 1 || v == 4 ? 2 : 0, 12, 16);
     return x;
 }
@@ -393,7 +416,7 @@ Voice4 lead(int v, const FourOpModel& m) {
         x.op[1].wave = knob({1, 0, 0, 4, 0, 1, 5, 0}, v);
         if (v == 7) x.op[0].wave = x.op[3].wave = 4;
     }
-    vibrato(x, 34, 8, 3, 45);
+    vibrato(x, 5.5, 3, 5, 45);
     effect(x, 4, 60, 22);
     return x;
 }
@@ -414,8 +437,8 @@ Voice4 wind(int v, const FourOpModel& m) {
     }
     if (v == 2) x.op[1].ratio = 3;           // oboe: reedy, no sideband on the fundamental
     if (v == 5) x.transpose = 12;            // bassoon
-    if (v == 7) tremolo(x, 40, 20, 1, {1}); // harmonica
-    vibrato(x, 33, 7, 3, 55);
+    vibrato(x, 5.0, v == 7 ? 0 : 3, 5, 55);
+    if (v == 7) tremolo(x, 5.0, 20, 1, {1}); // harmonica: the hand's flutter
     x.breathAmp = 60;
     if (m.opz && v == 2) x.op[1].wave = 4;
     effect(x, 1, 16, 22);
@@ -438,7 +461,7 @@ Voice4 voice(int v, const FourOpModel& m) {
         x.op[1].wave = knob({0, 0, 0, 4, 0, 0, 1, 4}, v);
     }
     if (v == 4) x.transpose = 36; // boys' choir
-    vibrato(x, 31, 8, 3, 35);
+    vibrato(x, 5.0, 3, 5, 35);
     effect(x, 1, 28, 38);
     return x;
 }
@@ -454,9 +477,11 @@ Voice4 synth(int v, const FourOpModel& m) {
     x.feedback = knob({6, 6, 5, 4, 7, 6, 5, 3}, v);
     x.op[0].detune = 1;
     x.op[2].detune = 5;
-    if (v == 3) { // pulse-width-like chorus
-        tremolo(x, 28, 18, 1, {3});
-        vibrato(x, 28, 5, 2);
+    vibrato(x, 5.5, 0, 5);
+    if (v == 3) { // pulse-width-like chorus: a slow pitch wobble over two stacks kept close
+        vibrato(x, 3.5, 3, 5);
+        x.op[0].detune = 2;
+        x.op[2].detune = 4;
     }
     if (v == 5) { // stab: short
         x.op[0].d1l = 6;
@@ -553,17 +578,14 @@ Voice4 fx(int v, const FourOpModel& m) {
         x.op[3] = op(7, 99, 10, 2, 13, 0, 5, 0);
         x.op[2] = op(3, 92, 10, 3, 13, 0, 5, 0);
         x.op[1].out = 40;
-        tremolo(x, 12, 60, 3, {1, 3});
+        tremolo(x, 0.6, 60, 3, {1, 3}, Motion::swell);
         break;
     case 1: // laser: fast falling saw sweep
         x.op[0] = op(4, 99, 31, 12, 0, 0, 8, 0);
         x.op[1] = op(2, 72, 31, 14, 0, 0, 8, 0);
         x.op[2] = op(8, 80, 31, 14, 0, 0, 8, 0);
         x.op[3] = op(1, 60, 31, 14, 0, 0, 8, 0);
-        x.lfoWave = 0;
-        x.lfoSpeed = 62;
-        x.pitchDepth = 99;
-        x.pitchSens = 7;
+        pitchLfo(x, 8.0, 0, 99, 7, Motion::sweep);
         x.lfoSync = 1;
         break;
     case 2: // bubbles: random pitch steps
@@ -571,17 +593,12 @@ Voice4 fx(int v, const FourOpModel& m) {
         x.op[1] = op(1, 40, 31, 8, 10, 0, 7, 0);
         x.op[2] = op(3, 80, 31, 9, 8, 0, 7, 0);
         x.op[3] = op(1, 30, 31, 10, 8, 0, 7, 0);
-        x.lfoWave = 3;
-        x.lfoSpeed = 50;
-        x.pitchDepth = 70;
-        x.pitchSens = 6;
+        pitchLfo(x, 12.0, 3, 70, 6, Motion::random);
         break;
-    case 3: // UFO: wide triangle sweep
-        x.lfoSpeed = 22;
-        x.pitchDepth = 80;
-        x.pitchSens = 6;
+    case 3: // UFO: a warbling triangle sweep of most of a semitone each way
+        pitchLfo(x, 2.5, 2, 80, 5, Motion::sweep);
         x.op[3].ratio = 3;
-        x.op[1].ratio = 1.41;
+        x.op[1].ratio = 2;
         break;
     case 4: // thunder: low rumbling noise
         x.transpose = 0;
@@ -590,14 +607,14 @@ Voice4 fx(int v, const FourOpModel& m) {
         x.op[2] = op(0.5, 96, 24, 6, 10, 2, 5, 0);
         x.op[1] = op(1, 70, 24, 6, 8, 2, 5, 0);
         x.op[0] = op(0.5, 99, 22, 6, 10, 2, 5, 0);
-        tremolo(x, 8, 70, 3, {1, 3});
+        tremolo(x, 1.2, 70, 3, {1, 3}, Motion::swell);
         break;
     case 5: // seashore: noise that swells and falls
         x.feedback = 7;
         x.op[3] = op(5, 99, 9, 2, 13, 0, 5, 0);
         x.op[2] = op(2, 90, 9, 2, 13, 0, 5, 0);
         x.op[1].out = 30;
-        tremolo(x, 6, 80, 3, {1, 3});
+        tremolo(x, 0.2, 80, 3, {1, 3}, Motion::swell); // one wave every five seconds
         break;
     case 6: // birds: chirping pitch
         x.transpose = 48;
@@ -605,20 +622,14 @@ Voice4 fx(int v, const FourOpModel& m) {
         x.op[1] = op(1, 30, 31, 6, 12, 0, 7, 0);
         x.op[2] = op(2, 70, 31, 6, 12, 0, 7, 0);
         x.op[3] = op(1, 20, 31, 6, 12, 0, 7, 0);
-        x.lfoWave = 0;
-        x.lfoSpeed = 58;
-        x.pitchDepth = 60;
-        x.pitchSens = 6;
+        pitchLfo(x, 10.0, 0, 60, 6, Motion::sweep);
         break;
     default: // alarm: square pitch switch
         x.op[0] = op(1, 99, 31, 0, 15, 0, 8, 0);
         x.op[1] = op(2, 62, 31, 0, 15, 0, 8, 0);
         x.op[2] = op(1, 90, 31, 0, 15, 0, 8, 0);
         x.op[3] = op(2, 60, 31, 0, 15, 0, 8, 0);
-        x.lfoWave = 1;
-        x.lfoSpeed = 34;
-        x.pitchDepth = 60;
-        x.pitchSens = 5;
+        pitchLfo(x, 2.5, 1, 60, 5, Motion::sweep);
         break;
     }
     if (m.opz) {
@@ -670,10 +681,10 @@ const std::vector<FourOpArchetype>& fourOpArchetypes() {
     return list;
 }
 
-std::vector<vr::Patch> buildFourOpList(const std::vector<Pick>& picks, const FourOpModel& model) {
+std::vector<Voice4> describeFourOpList(const std::vector<Pick>& picks, const FourOpModel& model) {
     std::map<std::string, const FourOpArchetype*> byId;
     for (const auto& a : fourOpArchetypes()) byId[a.id] = &a;
-    std::vector<vr::Patch> list;
+    std::vector<Voice4> list;
     std::map<std::string, int> used;
     for (const auto& pick : picks) {
         const auto found = byId.find(pick.id);
@@ -684,8 +695,14 @@ std::vector<vr::Patch> buildFourOpList(const std::vector<Pick>& picks, const Fou
         const int n = ++used[name];
         personalise(v, model.seed + n - 1);
         v.name = numberedName(name, n);
-        list.push_back(toPatch(v, model));
+        list.push_back(v);
     }
+    return list;
+}
+
+std::vector<vr::Patch> buildFourOpList(const std::vector<Pick>& picks, const FourOpModel& model) {
+    std::vector<vr::Patch> list;
+    for (const auto& v : describeFourOpList(picks, model)) list.push_back(toPatch(v, model));
     return list;
 }
 

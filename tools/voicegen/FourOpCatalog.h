@@ -19,8 +19,11 @@ struct FourOpArchetype {
 
 const std::vector<FourOpArchetype>& fourOpArchetypes();
 
-// The voices of a list of picks, named by their variants; a name that repeats within the list
-// gets a number so that no two voices of one list share a name.
+// The descriptions of a list of picks, named by their variants; a name that repeats within the
+// list gets a number so that no two voices of one list share a name.
+std::vector<Voice4> describeFourOpList(const std::vector<Pick>& picks, const FourOpModel& model);
+
+// The records of those descriptions.
 std::vector<vr::Patch> buildFourOpList(const std::vector<Pick>& picks, const FourOpModel& model);
 
 } // namespace voicegen

@@ -2,6 +2,7 @@
 #include "Nearest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -58,7 +59,28 @@ constexpr std::array<int, 4> slotOfOperator{3, 1, 2, 0}; // OP1..OP4 -> record s
 
 std::uint8_t byteOf(int v) { return static_cast<std::uint8_t>(v); }
 
+double linearLfoHz(int speed) {
+    // The chip's LFO advances (16 + low nibble) << high nibble of its rate register per 50 kHz
+    // frame on a 2^30 cycle; speed 0..99 covers the register 0..255 in even steps.
+    const int rate = int(std::lround(speed * 255.0 / 99.0));
+    return std::ldexp((16 + rate % 16) * 50000.0, rate / 16 - 30);
+}
+
 } // namespace
+
+int lfoSpeedFor(double hz, const FourOpModel& model) {
+    int best = 0;
+    double bestDistance = 0;
+    for (int speed = 0; speed < 100; ++speed) {
+        const double rate = model.linearLfo ? linearLfoHz(speed) : vr::fourOpLfoHz[std::size_t(speed)];
+        const double distance = std::abs(std::log(rate / hz));
+        if (speed == 0 || distance < bestDistance) {
+            best = speed;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 vr::Patch toPatch(const Voice4& v, const FourOpModel& model) {
     vr::Patch p;
@@ -93,7 +115,7 @@ vr::Patch toPatch(const Voice4& v, const FourOpModel& model) {
     }
     d[52] = byteOf(v.alg - 1);
     d[53] = byteOf(v.feedback);
-    d[54] = byteOf(v.lfoSpeed);
+    d[54] = byteOf(lfoSpeedFor(v.lfoHz, model));
     d[55] = byteOf(v.lfoDelay);
     d[56] = byteOf(v.pitchDepth);
     d[57] = byteOf(v.ampDepth);

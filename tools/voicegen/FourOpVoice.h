@@ -16,6 +16,18 @@ struct FourOpModel {
     bool opz = true;
     bool effects = false; // the model carries a meaningful effect setting
     int seed = 0;         // shifts the small per-model differences between shared recipes
+    bool linearLfo = false; // LFO speed 0..99 spread evenly over the chip's rate register (the
+                            // Vireo model); otherwise speed follows the table in Hz of the others
+};
+
+// What a voice's LFO does while the wheel rests, as a listener hears it.
+enum class Motion {
+    none,    // nothing until the wheel brings in vibrato (or no LFO at all)
+    vibrato, // a gentle pitch vibrato
+    tremolo, // a level tremolo
+    sweep,   // a wide pitch sweep (sirens, lasers, chirps)
+    swell,   // a slow rise and fall of level
+    random,  // random pitch steps
 };
 
 struct Op4 {
@@ -37,7 +49,11 @@ struct Voice4 {
     int alg = 1;          // 1..8 as printed on the instruments
     int feedback = 0;     // 0..7
     std::array<Op4, 4> op{}; // op[0] = OP1 .. op[3] = OP4
-    int lfoSpeed = 30, lfoDelay = 0, pitchDepth = 0, ampDepth = 0, lfoSync = 0, lfoWave = 2;
+    double lfoHz = 5.5;   // LFO rate the voice is meant to have, turned into LFO speed on the
+                          // model's own scale
+    Motion motion = Motion::none;
+    bool wheelVibrato = false; // the modulation wheel is meant to bring in vibrato
+    int lfoDelay = 0, pitchDepth = 0, ampDepth = 0, lfoSync = 0, lfoWave = 2;
     int pitchSens = 0, ampSens = 0;
     int transpose = 24, bendRange = 2, mono = 0, portamentoTime = 0;
     int wheelPitch = 40, wheelAmp = 0, breathPitch = 0, breathAmp = 0;
@@ -45,6 +61,9 @@ struct Voice4 {
     int pressurePitch = 0, pressureAmp = 0, pressureEgBias = 0;
     int effect = 0, effectTime = 20, effectBalance = 0;
 };
+
+// The LFO speed 0..99 whose rate on the model's scale lies nearest to `hz` (in the ratio sense).
+int lfoSpeedFor(double hz, const FourOpModel& model);
 
 // The record of a description for a model; throws std::logic_error when the result is not valid.
 vr::Patch toPatch(const Voice4& v, const FourOpModel& model);

@@ -69,6 +69,7 @@ Record record(const KorgVoice& v, bool ds8) {
     k[68] = u8(v.lfoDelay);
     k[69] = u8(v.pitchDepth);
     k[70] = u8(v.ampDepth);
+    k[46] = u8(v.ampDepth > 0 ? 3 : 0); // the tremolo reaches both carriers (operator slots 2 and 3)
     k[71] = u8(ds8 ? 0 : v.octave);
     k[77] = u8(ds8 ? v.bend : (v.bend < 2 ? v.bend : v.bend + 1));
     k[79] = u8(ds8 ? 0 : v.wheel);
@@ -187,9 +188,9 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.modB = kop(knob({2, 1, 3, 1, 4, 1, 1, 5}, v), 54 + b, atk - 1, 3, 10, 4);
         x.carB = kop(knob({1, 2, 1, 2, 1, 2, 1, 1}, v), 58, atk, 4, 13, 4);
         x.detune = 3;
-        x.lfoFreq = 20;
+        x.lfoFreq = 29; // a slow vibrato, 3.4 Hz
         x.pitchDepth = 3;
-        if (v % 3 == 1) x.ampDepth = 14;
+        if (v % 3 == 1) x.ampDepth = 1; // a faint shimmer
     } else if (kind == "bass") {
         x.modA = kop(1, 68 + b, 31, 13, 5, 9, 4);
         x.carA = kop(knob({1, 1, 1, 0, 1, 1, 0, 1}, v), 63, 31, 9, 8, 9, 2);
@@ -211,10 +212,6 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.carA = kop(1, 63, 31, dec, 0, 8, 2);
         x.modB = kop(1, 44 + b, 31, dec + 6, 0, 8, 5);
         x.carB = kop(knob({4, 4, 3, 6, 2, 1, 3, 5}, v), 50, 31, dec + 3, 0, 8, 3);
-        if (v % 8 == 1) {
-            x.ampDepth = 20;
-            x.lfoFreq = 34;
-        }
         if (v % 8 == 2) x.octave = 2;
     } else if (kind == "pluck") {
         const int dec = knob({11, 12, 10, 9, 13, 15, 8, 14}, v);
@@ -274,7 +271,8 @@ KorgVoice korgRecipe(const std::string& kind, int v) {
         x.lfoWave = knob({0, 1, 3, 0, 3, 0, 1, 2}, v);
         x.lfoFreq = knob({10, 44, 40, 22, 8, 6, 50, 34}, v);
         x.pitchDepth = knob({0, 40, 30, 40, 0, 0, 30, 30}, v);
-        x.ampDepth = knob({30, 0, 0, 0, 40, 50, 0, 0}, v);
+        x.ampDepth = knob({2, 0, 0, 0, 2, 2, 0, 0}, v); // swells of several dB (the converted voice
+                                                         // has the deepest amplitude sensitivity)
     } else {
         throw std::logic_error("unknown Korg recipe " + kind);
     }
@@ -294,8 +292,13 @@ std::vector<KorgVoice> korgVoices(const std::vector<KorgShare>& shares, int shif
     std::map<std::string, int> used;
     for (const auto& share : shares)
         for (std::size_t i = 0; i < share.names.size(); ++i) {
-            KorgVoice v = korgRecipe(share.kind, int(i) + shift);
+            const bool vibes = share.names[i] == std::string("VIBES");
+            KorgVoice v = korgRecipe(share.kind, vibes ? 1 : int(i) + shift);
             v.name = share.names[i];
+            if (vibes) { // the tremolo of the vibraphone's motor-driven vanes
+                v.ampDepth = 1;
+                v.lfoFreq = 34;
+            }
             if (++used[v.name] > 1) throw std::logic_error("repeated Korg voice name " + v.name);
             list.push_back(v);
         }
@@ -324,8 +327,8 @@ std::vector<std::uint8_t> bankDump(const std::vector<KorgVoice>& voices, bool ds
 
 } // namespace
 
-std::vector<std::uint8_t> korg707Bank() {
-    return bankDump(korgVoices({{"piano", {"PIANO", "BRIGHT PNO", "SOFT PIANO", "EL.GRAND", "HONKY PNO", "PIANO BELL", "CP PIANO"}},
+std::vector<KorgVoice> korg707Voices() {
+    return korgVoices({{"piano", {"PIANO", "BRIGHT PNO", "SOFT PIANO", "EL.GRAND", "HONKY PNO", "PIANO BELL", "CP PIANO"}},
                                 {"epiano", {"E.PIANO", "TINE PIANO", "SOFT EP", "BELL EP", "HARD EP", "REED EP", "DYNO EP"}},
                                 {"organ", {"ORGAN", "ROCK ORGAN", "PIPE ORGAN", "JAZZ ORGAN", "FLUTE ORGN", "CHURCH ORG", "COMBO ORG"}},
                                 {"brass", {"BRASS", "TRUMPET", "TROMBONE", "HORNS", "SYN BRASS", "BRASS ENS"}},
@@ -341,12 +344,11 @@ std::vector<std::uint8_t> korg707Bank() {
                                 {"voice", {"CHOIR", "AAH VOICES", "OOH VOICES", "SYN VOX"}},
                                 {"synth", {"POLY SYNTH", "BRASSY SYN", "SYNC POLY", "SOFT SYNTH", "SYN STAB"}},
                                 {"fx", {"SPACE WIND", "LASER", "BUBBLES", "UFO"}}},
-                               0),
-                    false);
+                               0);
 }
 
-std::vector<std::uint8_t> korgDS8Bank() {
-    return bankDump(korgVoices({{"piano", {"AC.PIANO", "BRIGHT PNO", "SOFT PIANO", "ROCK PIANO", "HONKYTONK", "PIANO PAD"}},
+std::vector<KorgVoice> korgDS8Voices() {
+    return korgVoices({{"piano", {"AC.PIANO", "BRIGHT PNO", "SOFT PIANO", "ROCK PIANO", "HONKYTONK", "PIANO PAD"}},
                                 {"epiano", {"E.PIANO 1", "E.PIANO 2", "SOFT EP", "BELL EP", "HARD EP", "REED EP", "DYNO EP"}},
                                 {"organ", {"ORGAN 1", "ORGAN 2", "PIPE ORGAN", "JAZZ ORGAN", "PERC ORGAN", "CHURCH ORG", "THEATRE OR"}},
                                 {"brass", {"BRASS 1", "BRASS 2", "TRUMPET", "TROMBONE", "FR.HORN", "SYN BRASS", "TUBA"}},
@@ -362,8 +364,11 @@ std::vector<std::uint8_t> korgDS8Bank() {
                                 {"voice", {"CHOIR", "VOICES", "HUMANA", "SYN VOX", "BOYS CHOIR"}},
                                 {"synth", {"SYNTH 1", "SYNTH 2", "SYNC POLY", "PWM SYNTH", "SYN STAB"}},
                                 {"fx", {"WIND", "LASER", "BUBBLES", "UFO", "THUNDER", "SEASHORE"}}},
-                               1),
-                    true);
+                               1);
 }
+
+std::vector<std::uint8_t> korg707Bank() { return bankDump(korg707Voices(), false); }
+
+std::vector<std::uint8_t> korgDS8Bank() { return bankDump(korgDS8Voices(), true); }
 
 } // namespace voicegen

@@ -34,6 +34,10 @@ struct KorgVoice {
     int wheel = 1;                 // Korg 707 modulation wheel pitch depth 0..3
 };
 
+// The descriptions of the 100 voices of each bank, in bank order.
+std::vector<KorgVoice> korg707Voices();
+std::vector<KorgVoice> korgDS8Voices();
+
 // The complete bank dumps: F0 42 30 1A 4C ... F7 (7990 bytes) and F0 42 30 13 4C ... F7 (7550 bytes).
 std::vector<std::uint8_t> korg707Bank();
 std::vector<std::uint8_t> korgDS8Bank();

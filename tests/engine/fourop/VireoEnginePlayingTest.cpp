@@ -2,6 +2,7 @@
 // controllers, mono legato with portamento and re-trigger, panic, and the host-rate guard.
 #include "VireoEngineTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,24 +21,53 @@ TEST_F(VireoEngineTest, NinthHeldNoteStealsTheOldestVoice) {
     writes.clear();
     engine->noteOn(1, 72, 100);
     EXPECT_EQ(engine->voices[0].note, 72);
-    // Keyed off now and on again after the next chip frame, so that the chip restarts it.
-    EXPECT_EQ(keyEvents(0), std::vector<bool>{false});
-    engine->next(); // 48 kHz host: every host sample runs at least one chip frame
+    // The old note fades out before its channel is keyed off and on again with the new note.
+    EXPECT_TRUE(keyEvents(0).empty());
+    int samples = 0;
+    for (; samples < 144 && keyEvents(0).size() < 2; ++samples) engine->next(); // 3 ms at 48 kHz
     EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
+    EXPECT_GT(samples, 48); // not before a 1 ms fade
     for (int c = 1; c < 8; ++c) EXPECT_TRUE(keyEvents(c).empty()) << c;
     writes.clear();
     engine->noteOff(1, 60); // the stolen note is gone
     EXPECT_TRUE(writes.empty());
 }
 
-TEST_F(VireoEngineTest, StealingAReleasedVoiceKeysItOnAtOnce) {
+TEST_F(VireoEngineTest, StealingAReleasedVoiceFadesItOutFirstToo) {
+    // A released note may still ring, so it goes the same way as a held one.
     for (int n = 0; n < 8; ++n) engine->noteOn(1, 60 + n, 100);
     engine->noteOff(1, 60);
     writes.clear();
     engine->noteOn(1, 72, 100);
+    EXPECT_TRUE(keyEvents(0).empty());
+    for (int samples = 0; samples < 144 && keyEvents(0).size() < 2; ++samples) engine->next();
     EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
-    engine->next();
-    EXPECT_EQ(keyEvents(0).size(), 2u);
+}
+
+TEST_F(VireoEngineTest, NoteThatEndsBeforeItsStolenVoiceIsReadyNeverStarts) {
+    for (int n = 0; n < 8; ++n) engine->noteOn(1, 60 + n, 100);
+    writes.clear();
+    engine->noteOn(1, 72, 100);
+    engine->noteOff(1, 72);
+    for (int samples = 0; samples < 480; ++samples) engine->next();
+    EXPECT_EQ(engine->voices[0].note, 72); // kept as a released voice
+    EXPECT_FALSE(engine->voices[0].gate);
+    const auto events = keyEvents(0);
+    EXPECT_FALSE(events.empty());
+    EXPECT_EQ(std::count(events.begin(), events.end(), true), 0);
+}
+
+TEST_F(VireoEngineTest, PanicDuringAStealSilencesAtOnceAndTheNextNotePlaysNormally) {
+    for (int n = 0; n < 8; ++n) engine->noteOn(1, 60 + n, 100);
+    engine->noteOn(1, 72, 100);
+    for (int samples = 0; samples < 20; ++samples) engine->next();
+    engine->panic();
+    for (int samples = 0; samples < 480; ++samples) ASSERT_EQ(engine->next()[0], 0.0f);
+    writes.clear();
+    engine->noteOn(1, 60, 100); // a free voice: keyed on at once, on both outputs
+    EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
+    ASSERT_TRUE(last(0x30).has_value());
+    EXPECT_EQ(*last(0x30) & 1, 1);
 }
 
 TEST_F(VireoEngineTest, FreeVoicesFirstThenOldestReleasedThenOldestHeld) {

@@ -1,5 +1,5 @@
-// Runs the editor tests with JUCE's message manager set up, as in a host. The program runs under its
-// own X server (xvfb-run), so windows and fonts behave as on a desktop.
+// Runs the editor tests with JUCE's message manager set up, as in a host. The program runs on an X
+// server of its own with a window manager (host/with-desktop.sh), so windows behave as on a desktop.
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 

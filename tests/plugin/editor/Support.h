@@ -5,6 +5,7 @@
 #include "Inspector.h"
 #include "VrEditor.h"
 #include "VrProcessor.h"
+#include "../processor/Support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,8 @@
 
 namespace edtest
 {
-inline juce::RangedAudioParameter& parameter(VrProcessor& p, const juce::String& id)
-{
-    auto* found = p.parameters.getParameter(id);
-    if (found == nullptr) throw std::runtime_error(("no parameter " + id).toStdString());
-    return *found;
-}
-
-// The plain value of a parameter, as the audio thread reads it.
-inline float value(VrProcessor& p, const juce::String& id) { return p.parameters.getRawParameterValue(id)->load(); }
+using test::parameter;
+using test::value;
 
 // Sets a parameter's plain value as a host would (with notification of listeners and attachments).
 inline void automate(VrProcessor& p, const juce::String& id, float plain)

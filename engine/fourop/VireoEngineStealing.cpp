@@ -1,0 +1,98 @@
+// Voice stealing in the four-operator engine without a click. Re-keying a channel that still
+// sounds would restart its phases mid-waveform, so a stolen voice's old note is faded out first:
+// its channel goes to chip output 1 alone, and since every other channel sits on both outputs,
+// output 1 minus output 0 is that channel. The engine fades the difference out over 1.4 ms, then
+// mutes the channel and keys it off with the fastest release, and keys the new note on from there
+// (at once for a voice whose operators attack at full level, else 2.9 ms after the steal). Steals
+// during a running fade wait for it to end and then fade together, so a new note keys on at most
+// about 2.9 ms late.
+#include "fourop/VireoEngine.h"
+
+#include <algorithm>
+
+namespace vr {
+
+namespace {
+
+// Gain of the old note on frame n (1..stealFadeFrames) of its fade: a smoothstep from 1 to 0.
+float fadeGain(int n) {
+    const float t = static_cast<float>(n) / VireoEngine::stealFadeFrames;
+    return 1.0f - t * t * (3.0f - 2.0f * t);
+}
+
+} // namespace
+
+void VireoEngine::isolateChannel(int voice) {
+    // Bit 0 of the key-fraction register puts the channel on both outputs; bit 7 of 0x20 + voice,
+    // which every key write sets, keeps it on output 1.
+    const int value = std::max(keyFractionCache[voice], 0) & ~1;
+    keyFractionCache[voice] = value;
+    writeRegister(0x30 + voice, value);
+}
+
+void VireoEngine::beginSteal(int voice) {
+    if (stealing(voice)) return; // the old note is already on its way out; the newer note waits instead
+    stealFrame[voice] = chipFrames;
+    // A fade that has not yet run a frame takes the voice in; a later one makes it wait.
+    if (fadeFrame > 0) {
+        steals[voice] = Steal::queued;
+        return;
+    }
+    fadeFrame = 0;
+    steals[voice] = Steal::fading;
+    isolateChannel(voice);
+}
+
+void VireoEngine::damp(int voice) {
+    const auto& p = patchSlots[voices[voice].slot].data;
+    for (int k = 0; k < 4; ++k) {
+        const std::uint8_t* x = &p[Patch::acedStart + 5 * k];
+        const int r = voice + 8 * k;
+        // The alternate 0x40 write arms the hidden stores, so that the key write's reload keeps
+        // the fast release; the new note's programming restores the voice's own values.
+        writeRegister(0x40 + r, x[3] << 4 | x[2] | 0x80);
+        writeRegister(0xC0 + r, x[4] << 6 | 0x20); // no reverb stage
+        writeRegister(0xE0 + r, 0x0F);             // release rate 15
+        writeRegister(0x60 + r, 127);
+    }
+    writeKey(voice, false);
+}
+
+void VireoEngine::cancelSteal(int voice) { steals[voice] = Steal::none; }
+
+void VireoEngine::advanceSteals() {
+    if (fadeFrame >= 0 && ++fadeFrame >= stealFadeFrames) {
+        fadeFrame = -1;
+        for (int voice = 0; voice < numVoices; ++voice) {
+            if (steals[voice] != Steal::fading) continue;
+            damp(voice);
+            steals[voice] = Steal::waiting;
+            // The key off takes effect on the next frame; the key on may follow it.
+            std::uint64_t keyOn = chipFrames + 1;
+            const auto& p = patchSlots[voices[voice].slot].data;
+            for (int k = 0; k < 4; ++k)
+                if (p[Patch::opBlockSize * k] != 31 || globalTone.attack > 1.0f)
+                    keyOn = std::max(keyOn, stealFrame[voice] + stealReleaseFrames);
+            stealKeyOnFrame[voice] = keyOn;
+        }
+        for (int voice = 0; voice < numVoices; ++voice) {
+            if (steals[voice] != Steal::queued) continue;
+            steals[voice] = Steal::fading;
+            fadeFrame = 0;
+            isolateChannel(voice);
+        }
+    }
+    for (int voice = 0; voice < numVoices; ++voice) {
+        if (steals[voice] != Steal::waiting || chipFrames < stealKeyOnFrame[voice]) continue;
+        steals[voice] = Steal::none;
+        // Everything again from the voice's record, with the key on unless the note has ended.
+        programSlot(voice, false, false);
+    }
+}
+
+float VireoEngine::mixFrame(float output0, float output1) const {
+    if (fadeFrame < 0) return output0;
+    return output0 + fadeGain(fadeFrame + 1) * (output1 - output0);
+}
+
+} // namespace vr

@@ -1,0 +1,203 @@
+// The plug-in's real window in a real host: the built bundle loaded through the framework's VST3
+// hosting, its editor created by the host and put in a top-level window on a desktop with a window
+// manager, and a screenshot of the X server checked where the window should show the front-panel
+// picture, the LCD, the keyboard and the panels. The screenshot stays in the build folder to look at.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages); // the framework's Linux message pump
+}
+
+namespace
+{
+void runMessages(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBundle()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, juce::File(VIREO_VST3_BUNDLE).getLinkedTarget().getFullPathName());
+    juce::String error;
+    auto instance = found.isEmpty() ? nullptr : format.createInstanceFromDescription(*found[0], 48000.0, 512, error);
+    EXPECT_NE(instance, nullptr) << error;
+    return instance;
+}
+
+// The bundle's editor, created by the host and shown in a top-level window on the desktop.
+struct HostedWindow
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin = loadBundle();
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window{"Vireo", juce::Colours::black, juce::DocumentWindow::closeButton};
+
+    HostedWindow()
+    {
+        if (plugin == nullptr) return;
+        editor.reset(plugin->createEditorIfNeeded());
+        if (editor == nullptr) return;
+        window.setUsingNativeTitleBar(true);
+        window.setContentNonOwned(editor.get(), true);
+        window.setTopLeftPosition(40, 60);
+        window.setVisible(true);
+        window.toFront(true);
+    }
+    ~HostedWindow()
+    {
+        window.clearContentComponent();
+        editor.reset();
+        plugin.reset();
+    }
+};
+
+// The whole X screen as the X server shows it, through ImageMagick's screen grabber.
+juce::Image grabScreen(const juce::File& target)
+{
+    target.deleteFile();
+    juce::ChildProcess grab;
+    if (!grab.start(juce::StringArray{"import", "-window", "root", target.getFullPathName()})) return {};
+    grab.waitForProcessToFinish(20000);
+    return juce::ImageFileFormat::loadFrom(target);
+}
+
+bool near(juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+}
+} // namespace
+
+TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
+    HostedWindow hosted;
+    ASSERT_NE(hosted.editor, nullptr);
+    auto& editor = hosted.editor;
+    EXPECT_EQ(editor->getWidth(), 1280);
+    EXPECT_EQ(editor->getHeight(), 900);
+    runMessages(1500);
+
+    const auto origin = editor->getScreenPosition();
+    const juce::File shot = juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1280x900.png");
+    const auto screen = grabScreen(shot);
+    ASSERT_TRUE(screen.isValid()) << "no screenshot at " << shot.getFullPathName();
+
+    // Pixels of the window, in the editor's own coordinates at its opening size.
+    auto at = [&](int x, int y) { return screen.getPixelAt(origin.x + x, origin.y + y); };
+    struct Sample
+    {
+        const char* what;
+        int x, y;
+        juce::Colour colour;
+    };
+    const Sample samples[]{
+        {"LCD glass left of the name", 556, 148, juce::Colour(0xffa6b962)},
+        {"LCD name label, right of the text", 770, 140, juce::Colour(0xffa6b962)},
+        {"window background", 640, 48, juce::Colour(0xff15191c)},
+        {"content panel margin", 17, 631, juce::Colour(0xff20262b)},
+        {"white key D", 230, 385, juce::Colour(0xffe8e0cf)},
+    };
+    for (const auto& s : samples)
+        EXPECT_TRUE(near(at(s.x, s.y), s.colour, 6))
+            << s.what << ": 0x" << at(s.x, s.y).toDisplayString(false) << " instead of 0x"
+            << s.colour.toDisplayString(false);
+
+    // The picture: where nothing covers it, the window shows the front-panel picture scaled into
+    // (59, 54, 1161, 387).
+    const auto picture = juce::ImageFileFormat::loadFrom(juce::File(VIREO_SOURCE_DIR).getChildFile("resources/Facade.png"));
+    ASSERT_TRUE(picture.isValid());
+    int matching = 0, sampled = 0;
+    for (float u : {0.2f, 0.25f, 0.75f, 0.8f})
+        for (float v : {0.1f, 0.4f})
+        {
+            const int x = 59 + juce::roundToInt(u * 1161.0f), y = 54 + juce::roundToInt(v * 387.0f);
+            const auto printed = picture.getPixelAt(juce::roundToInt(u * 2172.0f), juce::roundToInt(v * 724.0f));
+            ++sampled;
+            if (near(at(x, y), printed, 24)) ++matching;
+        }
+    EXPECT_GE(matching, sampled - 2) << "the picture does not show where expected";
+}
+
+namespace
+{
+// Sets a parameter of the hosted plug-in by its display name to a plain value in 0..maximum.
+void setByName(juce::AudioPluginInstance& plugin, const juce::String& name, float plain, float maximum)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName(100) == name)
+        {
+            p->beginChangeGesture();
+            p->setValueNotifyingHost(plain / maximum);
+            p->endChangeGesture();
+            return;
+        }
+    ADD_FAILURE() << "no parameter named " << name;
+}
+
+// A real click of the X server's pointer at a screen position; the pointer then leaves the window so
+// that nothing is drawn highlighted.
+void click(juce::Point<int> screen)
+{
+    juce::ChildProcess tool;
+    ASSERT_TRUE(tool.start(juce::StringArray{"xdotool", "mousemove", "--sync", juce::String(screen.x),
+                                             juce::String(screen.y), "click", "1", "mousemove", "--sync", "2",
+                                             "2"}));
+    tool.waitForProcessToFinish(10000);
+}
+} // namespace
+
+TEST(WindowTest, EveryPageShowsInTheRealWindow)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
+    HostedWindow hosted;
+    ASSERT_NE(hosted.editor, nullptr);
+    auto& editor = hosted.editor;
+    auto& plugin = hosted.plugin;
+    runMessages(1000);
+
+    // The profile as a host would choose it, through the five selection parameters.
+    auto profile = [&](int p) {
+        setByName(*plugin, "Audio engine", p == 1 || p == 2 ? 1.0f : 0.0f, 1);
+        setByName(*plugin, "TX816 rack mode", p == 2 ? 1.0f : 0.0f, 1);
+        runMessages(400); // the window follows at its next tick
+    };
+    // The clicked tab or operator button is drawn in the toggled colour, which the panel behind it is not.
+    const juce::Colour toggled(0xff285b59), panel(0xff20262b);
+    struct Step
+    {
+        const char* name;
+        int profile;
+        juce::Rectangle<int> control; // tab or operator button, in the editor at 1280 x 900
+    };
+    const Step steps[]{
+        {"vireo-op2", 0, {192, 493, 84, 28}},       // OP 2: second operator button, four-operator width
+        {"vireo-modulation", 0, {180, 449, 150, 30}}, // MODULATION tab
+        {"dx7-extended", 1, {338, 449, 150, 30}},     // DX7S / II tab
+        {"dx7-op6", 1, {100, 493, 72, 28}},           // OP 6: first operator button, six-operator width
+        {"tx816-rack", 2, {338, 449, 150, 30}},       // TX816 RACK tab
+    };
+    for (const auto& s : steps)
+    {
+        profile(s.profile);
+        if (juce::String(s.name) == "dx7-op6") click(editor->localPointToGlobal(juce::Point<int>{97, 464})); // OPERATORS
+        runMessages(200);
+        click(editor->localPointToGlobal(s.control.getCentre()));
+        runMessages(400);
+        const auto shot = juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-" + juce::String(s.name) + ".png");
+        const auto screen = grabScreen(shot);
+        ASSERT_TRUE(screen.isValid()) << s.name;
+        const auto origin = editor->getScreenPosition();
+        const auto inside = screen.getPixelAt(origin.x + s.control.getX() + 4, origin.y + s.control.getCentreY());
+        EXPECT_TRUE(near(inside, toggled, 24) && !near(inside, panel, 8))
+            << s.name << ": 0x" << inside.toDisplayString(false);
+    }
+}
