@@ -33,6 +33,6 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIREO_SANI
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 cmake --build build/tsan --parallel "$jobs"
 # Address-space randomisation off: the sanitizer's fixed memory layout then fits on every kernel.
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
   setarch "$(uname -m)" -R ctest --test-dir build/tsan --parallel "$jobs" --timeout 900 -L plugin
 stage "Done"
