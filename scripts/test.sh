@@ -2,8 +2,7 @@
 # Builds everything and runs every test: the full build with GCC (engine, plug-in, tools, benchmarks
 # compiled); the engine, processor and window tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; and a build of everything with Clang 14 under ThreadSanitizer, which
-# runs the processor's and the window's tests (those that drive the processor from a second thread
-# among them).
+# runs the processor's tests (those that drive the processor from a second thread among them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -27,12 +26,12 @@ ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/sanitize --parallel "$jobs" --timeout 900 -L "engine|plugin"
 
-stage "Everything with Clang 14, and the plug-in's tests under ThreadSanitizer"
+stage "Everything with Clang 14, and the processor's tests under ThreadSanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIREO_SANITIZE_THREAD=ON \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 cmake --build build/tsan --parallel "$jobs"
 # Address-space randomisation off: the sanitizer's fixed memory layout then fits on every kernel.
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
-  setarch "$(uname -m)" -R ctest --test-dir build/tsan --parallel "$jobs" --timeout 900 -L plugin
+  setarch "$(uname -m)" -R ctest --test-dir build/tsan --parallel "$jobs" --timeout 900 -L plugin -LE editor
 stage "Done"

@@ -73,13 +73,3 @@ BENCHMARK_CAPTURE(render, vireo_8_notes, 0, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(render, dx7_16_notes, 1, 16)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(render, tx816_8_notes, 2, 8)->Unit(benchmark::kMicrosecond);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

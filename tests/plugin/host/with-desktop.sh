@@ -1,5 +1,30 @@
 #!/bin/sh
-# Runs a command on an X server of its own with a window manager, as on a desktop: the host's window
-# test opens a real top-level window with the plug-in's editor embedded and takes a screenshot.
+# Runs a command on an X server of its own with a window manager, as on a desktop: the window tests
+# open real top-level windows and take screenshots. The X server picks a free display number itself
+# (-displayfd), so any number of these can start at once.
 # Usage: with-desktop.sh command [arguments...]
-exec xvfb-run -a -s "-screen 0 1920x1200x24" sh -c 'openbox >/dev/null 2>&1 & sleep 0.5; exec "$@"' with-desktop "$@"
+set -u
+dir=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+server=$!
+tries=0
+while [ ! -s "$dir/display" ]; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 200 ] || ! kill -0 "$server" 2>/dev/null; then
+    echo "with-desktop.sh: the X server did not start" >&2
+    rm -rf "$dir"
+    exit 1
+  fi
+  sleep 0.05
+done
+DISPLAY=":$(cat "$dir/display")"
+export DISPLAY
+openbox >/dev/null 2>&1 &
+manager=$!
+sleep 0.5
+"$@"
+status=$?
+kill "$manager" "$server" 2>/dev/null
+wait "$manager" "$server" 2>/dev/null
+rm -rf "$dir"
+exit "$status"

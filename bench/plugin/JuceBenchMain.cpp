@@ -1,4 +1,4 @@
-// Runs the window's benchmarks with JUCE's message manager set up, as in a host.
+// Runs the plug-in's benchmarks with JUCE's message manager set up, as in a host.
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
