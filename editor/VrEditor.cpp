@@ -354,9 +354,17 @@ void VrEditor::moduleChanged()
 void VrEditor::modulePresetChanged()
 {
     if (processorRef.engineIndex() != txProfile) return;
-    const int k = modulePreset.getSelectedId() - 1;
-    if (k < 0 || k > 255) return;
-    const auto& banks = tx816::factoryBanks();
-    processorRef.loadTXVoice(selectedModule, banks[static_cast<size_t>(k / 32)][static_cast<size_t>(k % 32)]);
-    refreshModule();
+    // The item's ID counts the factory module voices before it, bank by bank, as the list shows them.
+    int k = modulePreset.getSelectedId() - 1;
+    if (k < 0) return;
+    for (const auto& bank : tx816::factoryBanks())
+    {
+        if (k < static_cast<int>(bank.size()))
+        {
+            processorRef.loadTXVoice(selectedModule, bank[static_cast<size_t>(k)]);
+            refreshModule();
+            return;
+        }
+        k -= static_cast<int>(bank.size());
+    }
 }
