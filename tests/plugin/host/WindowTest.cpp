@@ -125,6 +125,16 @@ TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
             if (near(at(x, y), printed, 24)) ++matching;
         }
     EXPECT_GE(matching, sampled - 2) << "the picture does not show where expected";
+
+    // The smallest size: the picture is limited by the height (1032 x 344 at x 44) and the LCD follows it.
+    editor->setSize(1120, 800);
+    runMessages(800);
+    const auto small = grabScreen(juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1120x800.png"));
+    ASSERT_TRUE(small.isValid());
+    const auto topLeft = editor->getScreenPosition();
+    auto smallAt = [&](int x, int y) { return small.getPixelAt(topLeft.x + x, topLeft.y + y); };
+    EXPECT_TRUE(near(smallAt(486, 135), juce::Colour(0xffa6b962), 6)) << "LCD glass at 1120 x 800";
+    EXPECT_TRUE(near(smallAt(20, 46), juce::Colour(0xff15191c), 6)) << "background left of the picture";
 }
 
 namespace
