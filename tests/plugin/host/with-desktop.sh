@@ -21,7 +21,19 @@ DISPLAY=":$(cat "$dir/display")"
 export DISPLAY
 openbox >/dev/null 2>&1 &
 manager=$!
-sleep 0.5
+# Windows mapped before the window manager runs are taken over later and moved without their
+# program hearing of it: wait until it answers for the desktop (it sets the desktop count).
+tries=0
+until xdotool get_num_desktops >/dev/null 2>&1; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 400 ] || ! kill -0 "$manager" 2>/dev/null; then
+    echo "with-desktop.sh: the window manager did not start" >&2
+    kill "$manager" "$server" 2>/dev/null
+    rm -rf "$dir"
+    exit 1
+  fi
+  sleep 0.05
+done
 "$@"
 status=$?
 kill "$manager" "$server" 2>/dev/null
