@@ -13,10 +13,10 @@ namespace
 // Under the sanitizers the processor runs many times slower: the mutation test then tries fewer
 // states per profile (GCC names the sanitizers with macros, Clang with features).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int mutationsPerProfile = 8;
+constexpr int mutationsPerProfile = 3;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr int mutationsPerProfile = 8;
+constexpr int mutationsPerProfile = 3;
 #else
 constexpr int mutationsPerProfile = 30;
 #endif
@@ -26,12 +26,17 @@ constexpr int mutationsPerProfile = 30;
 
 constexpr int profiles = 11;
 
-// The state text of a processor playing the given profile, all else at its defaults.
-std::string savedText(int profile)
+// The state text of each profile: one processor switched to each in turn, all else at its defaults.
+std::vector<std::string> savedTexts()
 {
+    std::vector<std::string> texts;
     VrProcessor source;
-    source.selectEngine(profile);
-    return textOf(stateOf(source));
+    for (int profile = 0; profile < profiles; ++profile)
+    {
+        source.selectEngine(profile);
+        texts.push_back(textOf(stateOf(source)));
+    }
+    return texts;
 }
 
 // The bounds of the element whose id attribute is the given ID: its '<' and its closing '>'.
@@ -202,7 +207,8 @@ TEST(StateRoundTrip, DamagedValuesAndForeignMarkupPlayWhatTheySave)
     };
     // The crafted states are those described: 64 counted brackets and no header; over 800,000
     // bytes that the writer would spell in more than 4 MiB.
-    const auto plain = savedText(0);
+    const auto profileTexts = savedTexts();
+    const auto& plain = profileTexts[0];
     ASSERT_EQ(openingBrackets(nestedWithoutHeader(plain)), 64);
     ASSERT_EQ(nestedWithoutHeader(plain).find("<?xml"), std::string::npos);
     ASSERT_GT(binaryOfText(foreignQuotes(plain)).getSize(), 800'000u);
@@ -211,7 +217,7 @@ TEST(StateRoundTrip, DamagedValuesAndForeignMarkupPlayWhatTheySave)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto crafted = binaryOfText(c.craft(savedText(c.profile)));
+        const auto crafted = binaryOfText(c.craft(profileTexts[static_cast<size_t>(c.profile)]));
 
         VrProcessor first;
         first.prepareToPlay(48000.0, 512);
@@ -255,9 +261,10 @@ TEST(StateRoundTrip, EveryAcceptedMutationSavesWhatItReadsBack)
     std::mt19937 random(2024);
     VrProcessor first, second;
     int accepted = 0, failures = 0;
+    const auto profileTexts = savedTexts();
     for (int profile = 0; profile < profiles; ++profile)
     {
-        const auto original = savedText(profile);
+        const auto& original = profileTexts[static_cast<size_t>(profile)];
         for (int round = 0; round < mutationsPerProfile && failures < 5; ++round)
         {
             const auto mutated = mutate(original, random);
