@@ -8,8 +8,8 @@
 #include "SafeFile.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -378,7 +378,9 @@ TEST(ExportModes, EveryWriterKeepsTheReplacedFilesPermissions)
     for (const auto& writer : writers)
         for (const int mode : {0600, 0444, 0755})
         {
-            SCOPED_TRACE((std::ostringstream() << writer.name << ", mode 0" << std::oct << mode).str());
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+            SCOPED_TRACE(std::string(writer.name) + ", mode " + octal);
             Folder folder;
             const auto target = folder.write(juce::String("kept.") + writer.extension, old);
             ASSERT_EQ(::chmod(target.getFullPathName().toRawUTF8(), static_cast<mode_t>(mode)), 0);
