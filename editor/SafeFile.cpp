@@ -38,17 +38,38 @@ struct Descriptor
 
 constexpr std::size_t chunkBytes = 1 << 16;
 
+// As many symbolic links in a row as the system itself follows before it gives up.
+constexpr int maximumLinkHops = 40;
+
 std::filesystem::path pathOf(const juce::File& file) { return std::filesystem::path(file.getFullPathName().toStdString()); }
 
-// Creates a new, empty file beside the target with a name no other file has; -1 on failure.
+// The file a write to the path replaces: a symbolic link (or a chain of them) is followed to the
+// file it names, so the link stays and the file it points to gets the new contents; a dangling
+// link names the file it would point to. Empty when the links go round in a loop.
+std::filesystem::path followLinks(std::filesystem::path path)
+{
+    for (int hop = 0; hop < maximumLinkHops; ++hop)
+    {
+        struct stat info{};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::error_code error;
+        const auto next = std::filesystem::read_symlink(path, error);
+        if (error || next.empty()) return {};
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return {};
+}
+
+// Creates a new, empty file beside the target with a name no other file has; -1 on failure. The
+// name is short whatever the target's (any name the file system allows fits beside it), and
+// hidden, so a folder listing does not show it while it is written.
 int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary)
 {
     std::random_device entropy;
     for (int attempt = 0; attempt < 16; ++attempt)
     {
         const auto suffix = juce::String::toHexString(static_cast<juce::int64>(entropy()) << 32 | entropy());
-        const auto name = juce::String(".") + juce::String::fromUTF8(target.filename().c_str()) + "." + suffix + ".tmp";
-        temporary = target.parent_path() / name.toStdString();
+        temporary = target.parent_path() / (".vireo-" + suffix + ".tmp").toStdString();
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -103,12 +124,14 @@ ReadResult readBounded(const juce::File& file, std::size_t limit)
 
 namespace
 {
-// The common road of every replacement: a new temporary file beside the target, filled by fill
-// (which closes the descriptor it is given), then renamed over the target. Only a missing file or
-// a regular file is replaced: never a folder, a device or a pipe.
+// The common road of every replacement: a new temporary file beside the file replaced (the one a
+// symbolic link names), filled by fill, which leaves the descriptor it is given open on the
+// finished file; then the file gets the permissions of the one it replaces (last, so that a
+// read-only target's contents can still be written), reaches the disk and is renamed over it.
+// Only a missing file or a regular file is replaced: never a folder, a device or a pipe.
 bool replaceVia(const juce::File& target, const std::function<bool(Descriptor&, const std::filesystem::path&)>& fill)
 {
-    const auto path = pathOf(target);
+    const auto path = followLinks(pathOf(target));
     if (path.empty() || !path.has_filename()) return false;
 
     struct stat existing{};
@@ -119,7 +142,8 @@ bool replaceVia(const juce::File& target, const std::function<bool(Descriptor&, 
     Descriptor out{createTemporaryBeside(path, temporary)};
     if (out.fd < 0) return false;
 
-    const bool complete = (!exists || ::fchmod(out.fd, existing.st_mode & 07777) == 0) && fill(out, temporary);
+    const bool complete = fill(out, temporary) && (!exists || ::fchmod(out.fd, existing.st_mode & 07777) == 0)
+                          && ::fsync(out.fd) == 0 && out.close();
     std::error_code error;
     if (complete)
     {
@@ -134,18 +158,19 @@ bool replaceVia(const juce::File& target, const std::function<bool(Descriptor&, 
 bool writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty()) return false;
-    return replaceVia(target, [bytes](Descriptor& out, const std::filesystem::path&)
-                      { return writeAll(out.fd, bytes) && ::fsync(out.fd) == 0 && out.close(); });
+    return replaceVia(target, [bytes](Descriptor& out, const std::filesystem::path&) { return writeAll(out.fd, bytes); });
 }
 
 bool replaceThrough(const juce::File& target, const std::function<bool(const juce::File&)>& write)
 {
+    // The writer may put a file of its own in the temporary file's place: the file reopened is
+    // whatever stands there when it is done.
     return replaceVia(target,
                       [&write](Descriptor& out, const std::filesystem::path& temporary)
                       {
                           if (!out.close() || !write(juce::File(juce::String::fromUTF8(temporary.c_str())))) return false;
-                          Descriptor written{::open(temporary.c_str(), O_RDONLY | O_CLOEXEC)};
-                          return written.fd >= 0 && ::fsync(written.fd) == 0;
+                          out.fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                          return out.fd >= 0;
                       });
 }
 } // namespace safefile

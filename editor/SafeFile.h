@@ -32,13 +32,16 @@ struct ReadResult
 ReadResult readBounded(const juce::File& file, std::size_t limit);
 
 // Replaces the target's whole contents with the bytes: they are written to a new temporary file
-// in the target's folder, flushed to disk and checked, then renamed over the target. Empty bytes
-// are refused. On failure the target is left as it was and the temporary file is removed.
+// in the folder of the file they replace, given that file's permissions, flushed to disk and
+// checked, then renamed over the target. A target that is a symbolic link stays one: the file it
+// names is replaced (created, for a dangling link). Empty bytes are refused. On failure the target
+// is left as it was and the temporary file is removed.
 bool writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes);
 
 // The same for contents that another writer produces: write is given a new, empty temporary file
 // beside the target to fill (replacing it is allowed) and returns whether it succeeded; the file
-// is then flushed to disk and renamed over the target. Without a temporary file write is not
-// called. On failure the target is left as it was and the temporary file is removed.
+// is then given the replaced file's permissions, flushed to disk and renamed over the target.
+// Without a temporary file write is not called. On failure the target is left as it was and the
+// temporary file is removed.
 bool replaceThrough(const juce::File& target, const std::function<bool(const juce::File& temporary)>& write);
 } // namespace safefile

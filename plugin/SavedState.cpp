@@ -60,6 +60,16 @@ bool addedAsZero(const juce::String& id)
 {
     return id == "modelInit" || id == "fxModel" || id == "korgInit" || id == "classicInit";
 }
+
+// One child of the state applied: the parameter's ID and the number it takes from the value read
+// (limited to its range and snapped to its steps, exactly as the parameter then holds it).
+juce::ValueTree parameterChild(const juce::RangedAudioParameter& parameter, double value)
+{
+    juce::ValueTree child("PARAM");
+    child.setProperty("id", parameter.getParameterID(), nullptr);
+    child.setProperty("value", parameter.convertFrom0to1(parameter.convertTo0to1(static_cast<float>(value))), nullptr);
+    return child;
+}
 } // namespace
 
 void VrProcessor::getStateInformation(juce::MemoryBlock& destination)
@@ -75,20 +85,26 @@ bool VrProcessor::restoreState(const void* data, int size)
 {
     if (data == nullptr || size < 1 || size > maximumStateBytes || !safeToRead(data, size)) return false;
     const auto xml = getXmlFromBinary(data, size);
+    // The root's letter case is not significant when reading; the tree applied has the usual name.
     if (xml == nullptr || !xml->hasTagName("VireoState")) return false;
-    // The root's letter case is not significant when reading; the tree keeps the usual name.
-    xml->setTagName("VireoState");
 
-    auto tree = juce::ValueTree::fromXml(*xml);
-    const int schema = static_cast<int>(tree.getProperty("schema", 1));
+    const auto read = juce::ValueTree::fromXml(*xml);
+    const int schema = static_cast<int>(read.getProperty("schema", 1));
     if (schema < 1 || schema > currentSchema) return false;
 
     const auto& all = getParameters();
     const int expected = schema == currentSchema ? all.size() : schemaCounts[static_cast<size_t>(schema - 1)];
-    if (tree.getNumChildren() != expected) return false;
+    if (read.getNumChildren() != expected) return false;
 
+    // The tree applied is built anew from what was checked: the root and, per parameter, its ID and
+    // the number it plays. So the next save holds exactly the numbers applied, never the text read
+    // (a value is read up to its first byte that is not part of a number, and the XML writer spells
+    // a lone byte of 0x80 or above as another character), and nothing foreign is carried along:
+    // every save is the processor's own form, far inside the reader's limits (three counted
+    // brackets, well under 200 kB).
+    juce::ValueTree tree("VireoState");
     std::vector<bool> seen(static_cast<size_t>(all.size()), false);
-    for (const auto& child : tree)
+    for (const auto& child : read)
     {
         const auto* parameter = parameters.getParameter(child.getProperty("id").toString());
         if (parameter == nullptr) return false;
@@ -101,6 +117,7 @@ bool VrProcessor::restoreState(const void* data, int size)
         if (!std::isfinite(value) || value < static_cast<double>(range.start) - 0.001
             || value > static_cast<double>(range.end) + 0.001)
             return false;
+        tree.appendChild(parameterChild(*parameter, value), nullptr);
     }
 
     for (auto* p : all)
@@ -109,12 +126,9 @@ bool VrProcessor::restoreState(const void* data, int size)
         if (parameter == nullptr || seen[static_cast<size_t>(p->getParameterIndex())]) continue;
         const auto& parameterId = parameter->getParameterID();
         if (lastSchemaWithout(parameterId) < schema) return false;
-        juce::ValueTree added("PARAM");
-        added.setProperty("id", parameterId, nullptr);
-        added.setProperty("value",
-                          addedAsZero(parameterId) ? 0.0f : parameter->convertFrom0to1(parameter->getDefaultValue()),
-                          nullptr);
-        tree.appendChild(added, nullptr);
+        tree.appendChild(
+            parameterChild(*parameter, addedAsZero(parameterId) ? 0.0f : parameter->convertFrom0to1(parameter->getDefaultValue())),
+            nullptr);
     }
 
     tree.setProperty("schema", currentSchema, nullptr);

@@ -1,12 +1,17 @@
 // Exporting from the window: the voice or rack as SysEx or rack file with its extension rule, the
 // factory-bank archive, and the guarantees of every write: no file overwritten without being chosen,
-// and a failed or empty write leaves the target as it was with no temporary file behind.
+// a failed or empty write leaves the target as it was with no temporary file behind, names as long
+// as the file system allows are written, a symbolic link stays and the file it names is replaced,
+// and the replaced file's permissions are kept.
 #include "FilesSupport.h"
 
 #include "SafeFile.h"
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace filetest;
 
@@ -17,6 +22,62 @@ const juce::String rackDone = "TX816 rack exported. Use Save to include effects 
 const juce::String banksDone = "All factory banks exported for beta testing.";
 
 juce::MemoryBlock blockOf(const Bytes& bytes) { return {bytes.data(), bytes.size()}; }
+
+// Every writer of the window, given the name it writes (its own extension already on it).
+struct Writer
+{
+    const char* name;
+    const char* extension;
+    std::function<void(VrEditor&, const juce::File&)> write;
+    juce::String done, failed;
+};
+
+const Writer writers[] = {
+    {"SysEx export", "syx",
+     [](VrEditor& e, const juce::File& f) { e.exportToFile(f, blockOf(vr::exportSysex(vr::factoryPatches()[0], 0)), false); },
+     sysexDone, "Export failed."},
+    {"rack export", "tx816",
+     [](VrEditor& e, const juce::File& f) { e.exportToFile(f, blockOf(tx816::exportRacks(tx816::factoryRacks())), true); },
+     rackDone, "Export failed."},
+    {"session save", "vireo", [](VrEditor& e, const juce::File& f) { e.saveSessionTo(f); }, "Preset saved.", "Save failed."},
+    {"bank export", "zip", [](VrEditor& e, const juce::File& f) { e.exportBanksTo(f); }, banksDone,
+     "Could not write bank archive."},
+};
+
+std::filesystem::path pathOf(const juce::File& file) { return file.getFullPathName().toStdString(); }
+
+// Permission bits of the file a path names (through links), or -1 when there is none.
+int modeOf(const juce::File& file)
+{
+    struct stat info{};
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+bool isLink(const juce::File& file) { return std::filesystem::is_symlink(std::filesystem::symlink_status(pathOf(file))); }
+
+// Where a symbolic link points, or nothing when the path is not a link.
+std::string linkTarget(const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink(pathOf(file), error).string();
+}
+
+// Names of everything in a folder, sorted, hidden files and dangling links included.
+std::vector<std::string> entries(const juce::File& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(pathOf(folder))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What a writer put in place of the old bytes: something else, and not nothing.
+void expectRewritten(const juce::File& file, const Bytes& old)
+{
+    const auto now = contents(file);
+    EXPECT_FALSE(now.empty());
+    EXPECT_NE(now, old);
+}
 } // namespace
 
 TEST(ExportSysex, TheExtensionBecomesSyxOrTx816)
@@ -218,4 +279,116 @@ TEST(ExportBanks, AFailedArchiveShowsTheWritersErrorAndLeavesTheTarget)
     EXPECT_EQ(status(w), "Could not write bank archive.");
     EXPECT_EQ(contents(folder["file"]), Bytes{5});
     EXPECT_EQ(folder.names(), juce::StringArray({"banks.zip", "file"}));
+}
+
+// The temporary file beside the target has a short name of its own, so a name as long as the file
+// system allows is written like any other, by every writer.
+TEST(ExportNames, NamesUpToTheFileSystemsLimitAreWritten)
+{
+    edtest::Window w;
+    for (const auto& writer : writers)
+        for (const size_t length : {240u, 255u})
+        {
+            SCOPED_TRACE(std::string(writer.name) + ", " + std::to_string(length) + " bytes");
+            Folder folder;
+            const std::string extension = writer.extension;
+            const auto name = std::string(length - extension.size() - 1, 'n') + "." + extension;
+            writer.write(*w.editor, folder[name]);
+            EXPECT_EQ(status(w), writer.done);
+            EXPECT_EQ(entries(folder.dir), std::vector<std::string>{name});
+            expectRewritten(folder[name], {});
+        }
+}
+
+// A target that is a symbolic link stays one: the file it names (through a chain of links too)
+// gets the new contents and keeps its permissions, and the temporary file was made beside that
+// file. A dangling link is written as its target would be: the file it names is created.
+TEST(ExportLinks, AWriteGoesThroughTheLinkAndTheLinkStays)
+{
+    const Bytes old{3, 1, 4, 1, 5};
+    const struct
+    {
+        const char* name;
+        bool linkToALink;
+        bool dangling;
+    } cases[] = {{"link into another folder", false, false}, {"link to a link", true, false}, {"dangling link", false, true}};
+    edtest::Window w;
+    for (const auto& writer : writers)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(writer.name) + ", " + c.name);
+            Folder folder;
+            const std::string extension = writer.extension;
+            const auto elsewhere = folder["elsewhere"];
+            ASSERT_TRUE(elsewhere.createDirectory());
+            const auto real = elsewhere.getChildFile("real." + extension);
+            if (!c.dangling)
+            {
+                folder.write("elsewhere/real." + extension, old);
+                ASSERT_EQ(::chmod(real.getFullPathName().toRawUTF8(), 0640), 0);
+            }
+            const auto link = folder["link." + extension];
+            std::filesystem::create_symlink("elsewhere/real." + extension, pathOf(link));
+            auto chosen = link;
+            if (c.linkToALink)
+            {
+                chosen = folder["outer." + extension];
+                std::filesystem::create_symlink(pathOf(link), pathOf(chosen));
+            }
+
+            writer.write(*w.editor, chosen);
+            EXPECT_EQ(status(w), writer.done);
+            EXPECT_EQ(linkTarget(link), "elsewhere/real." + extension);
+            if (c.linkToALink) EXPECT_EQ(linkTarget(chosen), pathOf(link).string());
+            expectRewritten(real, old);
+            EXPECT_FALSE(isLink(real));
+            if (!c.dangling) EXPECT_EQ(modeOf(real), 0640);
+            EXPECT_EQ(entries(elsewhere), std::vector<std::string>{"real." + extension});
+            std::vector<std::string> besideTheLinks{"elsewhere", "link." + extension};
+            if (c.linkToALink) besideTheLinks.push_back("outer." + extension);
+            EXPECT_EQ(entries(folder.dir), besideTheLinks);
+        }
+}
+
+// Links that go round in a loop name no file: the write fails and the links stay as they were.
+TEST(ExportLinks, ALoopOfLinksIsNotWritten)
+{
+    edtest::Window w;
+    for (const auto& writer : writers)
+    {
+        SCOPED_TRACE(writer.name);
+        Folder folder;
+        const std::string a = std::string("a.") + writer.extension, b = std::string("b.") + writer.extension;
+        std::filesystem::create_symlink(b, pathOf(folder[a]));
+        std::filesystem::create_symlink(a, pathOf(folder[b]));
+        writer.write(*w.editor, folder[a]);
+        EXPECT_EQ(status(w), writer.failed);
+        EXPECT_EQ(linkTarget(folder[a]), b);
+        EXPECT_EQ(linkTarget(folder[b]), a);
+        EXPECT_EQ(entries(folder.dir), (std::vector<std::string>{a, b}));
+    }
+}
+
+// Every writer keeps the permissions of the file it replaces. A read-only file (0444) is replaced
+// as any other, by renaming the new file over it in its writable folder, and stays read-only.
+TEST(ExportModes, EveryWriterKeepsTheReplacedFilesPermissions)
+{
+    const Bytes old{2, 7, 1, 8};
+    edtest::Window w;
+    for (const auto& writer : writers)
+        for (const int mode : {0600, 0444, 0755})
+        {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+            SCOPED_TRACE(std::string(writer.name) + ", mode " + octal);
+            Folder folder;
+            const auto target = folder.write(juce::String("kept.") + writer.extension, old);
+            ASSERT_EQ(::chmod(target.getFullPathName().toRawUTF8(), static_cast<mode_t>(mode)), 0);
+
+            writer.write(*w.editor, target);
+            EXPECT_EQ(status(w), writer.done);
+            EXPECT_EQ(modeOf(target), mode);
+            expectRewritten(target, old);
+            EXPECT_EQ(entries(folder.dir), std::vector<std::string>{target.getFileName().toStdString()});
+        }
 }

@@ -1,31 +1,13 @@
 // The saved state: round trip, migration of every older schema, and refusal of bad states.
-#include "Support.h"
+#include "StateSupport.h"
 
 #include <random>
+
+using namespace statetest;
 
 namespace
 {
 constexpr std::array<int, 11> schemaCounts{1014, 1022, 1025, 1026, 1182, 1479, 2772, 2774, 2775, 2777, 3157};
-
-juce::MemoryBlock stateOf(VrProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    return block;
-}
-
-std::unique_ptr<juce::XmlElement> xmlOf(VrProcessor& p)
-{
-    const auto block = stateOf(p);
-    return juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
-}
-
-juce::MemoryBlock binaryOf(const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary(xml, block);
-    return block;
-}
 
 // A state of an older schema: the first `count` parameters in host order, with the given values.
 std::unique_ptr<juce::XmlElement> olderState(VrProcessor& source, int count, int schema, bool withSchema = true)
@@ -40,19 +22,6 @@ std::unique_ptr<juce::XmlElement> olderState(VrProcessor& source, int count, int
         child->setAttribute("value", list[static_cast<size_t>(i)]->convertFrom0to1(list[static_cast<size_t>(i)]->getValue()));
     }
     return xml;
-}
-
-// Moves many parameters away from their defaults.
-void scramble(VrProcessor& p, unsigned seed)
-{
-    std::mt19937 random(seed);
-    for (auto* q : test::all(p))
-        if (random() % 3 == 0) q->setValueNotifyingHost(static_cast<float>(random() % 1000) / 999.0f);
-}
-
-bool restore(VrProcessor& p, const juce::MemoryBlock& block)
-{
-    return p.restoreState(block.getData(), static_cast<int>(block.getSize()));
 }
 } // namespace
 
@@ -213,17 +182,6 @@ TEST(StateTest, ToleranceAndLetterCaseOfTheRoot)
 
 TEST(StateTest, StatesThatWouldExhaustTheReadersStackAreRefused)
 {
-    // State bytes around a text of any shape: magic number, length, text, closing zero.
-    auto binaryOfText = [](const std::string& text) {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out(block, false);
-        out.writeInt(0x21324356);
-        out.writeInt(static_cast<int>(text.size()));
-        out.write(text.data(), text.size());
-        out.writeByte(0);
-        out.flush();
-        return block;
-    };
     std::string nested = "<VireoState schema=\"11\">";
     for (int i = 0; i < 200000; ++i) nested += "<a>";
     std::string entity = "<VireoState schema=\"11\">&";
