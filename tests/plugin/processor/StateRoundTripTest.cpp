@@ -13,15 +13,15 @@ namespace
 // Under the sanitizers the processor runs many times slower: the mutation test then tries fewer
 // states per profile (GCC names the sanitizers with macros, Clang with features).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int mutationsPerProfile = 3;
+constexpr int mutationsPerProfile = 10;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr int mutationsPerProfile = 3;
+constexpr int mutationsPerProfile = 10;
 #else
-constexpr int mutationsPerProfile = 30;
+constexpr int mutationsPerProfile = 200;
 #endif
 #else
-constexpr int mutationsPerProfile = 30;
+constexpr int mutationsPerProfile = 200;
 #endif
 
 constexpr int profiles = 11;
