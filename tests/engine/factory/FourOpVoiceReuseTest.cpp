@@ -32,13 +32,15 @@ struct Voice {
     std::string who;
 };
 
-// Every voice of every model (a sample of them under the sanitizers).
-std::vector<Voice> allVoices() {
+// Every voice of every model; under the sanitizers a sample of them, plus every voice that `keep`
+// names.
+std::vector<Voice> allVoices(bool (*keep)(const vr::Patch&) = nullptr) {
     std::vector<Voice> voices;
     for (int model : models) {
         const auto& list = vr::modelFactoryPatches(model);
-        for (std::size_t i = 0; i < list.size(); i += audition::stride)
-            voices.push_back({model, i, &list[i], std::string(vr::modelName(model)) + " #" + std::to_string(i + 1) + " " + list[i].name()});
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (i % audition::stride == 0 || (keep != nullptr && keep(list[i])))
+                voices.push_back({model, i, &list[i], std::string(vr::modelName(model)) + " #" + std::to_string(i + 1) + " " + list[i].name()});
     }
     return voices;
 }
@@ -315,7 +317,7 @@ StealRow steal(const Voice& v) {
 // with a slower attack resumes it from where the old note's release has got to, 2.9 ms after the
 // steal, by design; those voices are counted but not compared.
 TEST(FourOpVoiceReuse, StolenNoteIsTheFadedOldNotePlusTheNewNoteAsOnAFreeVoice) {
-    const auto voices = allVoices();
+    const auto voices = allVoices([](const vr::Patch& p) { return p.data[53] == 7; }); // all with feedback 7
     const auto rows = measureAll<StealRow>(voices, steal);
     std::printf("%-9s %6s %11s %11s %8s %9s %10s\n", "model", "voices", "fast attack", "feedback 7", "matching",
                 "worst", "step ratio");
