@@ -2,8 +2,9 @@
 // hears it. A short note (1 ms, the length of a one-tick drum note in a MIDI file, and 2.5 ms) on
 // an engine whose eight voices have all played and rung out sounds as on an engine that has played
 // nothing: the same peak within 1 dB, and an onset no later. A note that steals a sounding voice
-// is the old note faded out plus the new note as it starts on a free voice, and its onset is no
-// sharper than that free onset.
+// (at a 50 kHz host rate, one chip frame per sample) is the old note faded out plus the new note as
+// it starts on a free voice, and its onset is no sharper than that free onset, for every voice whose
+// operators all attack at full rate, feedback 7 among them.
 #include "Audition.h"
 
 #include "fourop/FactoryVoices.h"
