@@ -318,6 +318,7 @@ void VrEditor::presetChanged()
 
 void VrEditor::presetRenamed()
 {
+    const VrProcessor::WriteBatch batch(processorRef); // the name's bytes reach the engines together
     const auto text = presetLcd.getText().toStdString();
     if (processorRef.engineIndex() == txProfile)
     {

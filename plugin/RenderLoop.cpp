@@ -4,12 +4,25 @@
 #include "VrProcessor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace
 {
 // +6 dB: the master gain's full scale.
 constexpr float gainScale = 1.9952623f;
+
+// The host's leeway in calling blocks: how much later than its audio's length a block may come.
+constexpr std::int64_t blockLeewayNanos = 2'000'000;
+
+// What the audio thread tells the batches it stores without a lock.
+static_assert(std::atomic<std::int64_t>::is_always_lock_free && std::atomic<std::thread::id>::is_always_lock_free);
+
+std::int64_t steadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool on(const std::atomic<float>* value) { return value->load() > 0.5f; }
 int rounded(const std::atomic<float>* value) { return static_cast<int>(std::lround(value->load())); }
@@ -32,6 +45,7 @@ struct VrProcessor::BlockSettings
     float effectVolume = 0.0f;
     bool effectBypass = false;
     float gainTarget = 0.0f;
+    bool panic = false; // a panic requested before the values were read
 };
 
 vr::GlobalTone VrProcessor::globalTone() const
@@ -41,6 +55,10 @@ vr::GlobalTone VrProcessor::globalTone() const
 
 VrProcessor::WriteBatch::WriteBatch(VrProcessor& owner) : owner(owner)
 {
+    // While a batch is open no block takes the settings, so batches that follow each other without
+    // a pause would hold every other change back: the first batch after another lets one block
+    // read whole first. A batch within a batch does not wait.
+    if (owner.openBatches.load() == 0) owner.awaitWholeRead();
     owner.openBatches.fetch_add(1);
     owner.batchEdges.fetch_add(1);
 }
@@ -51,11 +69,29 @@ VrProcessor::WriteBatch::~WriteBatch()
     owner.openBatches.fetch_sub(1);
 }
 
+void VrProcessor::awaitWholeRead() const
+{
+    const std::int64_t begin = steadyNanos();
+    while (wholeReadEdges.load() != batchEdges.load())
+    {
+        // Blocks rendered on this thread cannot come while it waits, and blocks that no longer come
+        // (the host has stopped calling, or never prepared) are not waited for.
+        if (renderingThread.load() == std::this_thread::get_id()) return;
+        const std::int64_t now = steadyNanos();
+        const std::int64_t lastBlock = blockStartNanos.load();
+        const std::int64_t period = blockNanos.load() + blockLeewayNanos;
+        if (lastBlock == 0 || now - lastBlock > 2 * period || now - begin > 4 * period) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
 // Reads every setting of the block and tells whether they are whole: no batch of writes was open
 // when the reading began, and none opened or closed while it went on. A batch that opens after
 // the first check and writes a value read here has counted an edge before that write, so the
-// second check sees it.
-bool VrProcessor::readSettings(BlockSettings& s) const
+// second check sees it. The panic request is taken between the two checks in the same way: a
+// panic requested inside a batch is taken only by a whole read, which began after that batch
+// closed and so has its values too; a read that is not whole gives the request back.
+bool VrProcessor::readSettings(BlockSettings& s)
 {
     const unsigned edges = batchEdges.load();
     const bool open = openBatches.load() != 0;
@@ -78,8 +114,14 @@ bool VrProcessor::readSettings(BlockSettings& s) const
     s.effectBalance = rounded(fxBalance);
     s.effectBypass = on(bypass);
     s.gainTarget = gain->load();
+    s.panic = panicRequested.exchange(false);
 
-    return !open && batchEdges.load() == edges;
+    const bool whole = !open && batchEdges.load() == edges;
+    if (whole)
+        wholeReadEdges.exchange(edges);
+    else if (s.panic)
+        panicRequested.exchange(true);
+    return whole;
 }
 
 void VrProcessor::apply(const BlockSettings& s)
@@ -115,9 +157,12 @@ void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     juce::ScopedNoDenormals noDenormals;
     if (!buffer.hasBeenCleared()) buffer.clear();
     const int n = buffer.getNumSamples();
+    blockStartNanos.exchange(steadyNanos());
+    blockNanos.exchange(static_cast<std::int64_t>(n * 1.0e9 / fourOpEngine.hostRate)); // the rate prepared
+    renderingThread.exchange(std::this_thread::get_id());
 
     // A block that finds a loader, a restore or a profile switch half done plays on with what it
-    // took last, and leaves a panic that one requested for the block that takes its result.
+    // took last, and leaves a panic that one requested for the block that takes its values.
     BlockSettings settings;
     const bool whole = readSettings(settings);
 
@@ -145,7 +190,7 @@ void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     if (whole)
     {
         apply(settings);
-        if (panicRequested.exchange(false))
+        if (settings.panic)
         {
             fourOpEngine.panic();
             dxEngine.panic();

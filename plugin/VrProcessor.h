@@ -16,7 +16,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <thread>
 
 class VrProcessor : public juce::AudioProcessor
 {
@@ -148,12 +150,16 @@ private:
     juce::LinearSmoothedValue<float> masterGain;
 
 public:
+    // A request to silence everything. A block takes it together with the settings it reads whole,
+    // so a panic requested inside a batch is taken with that batch's values, and one requested
+    // outside any batch (the window's PANIC) by the next block.
     std::atomic<bool> panicRequested{false};
 
-private:
-    // A run of parameter writes that belong together (a loader, a restore, a profile switch), open
-    // for the object's life. While any is open, and across any that opened and closed while the
-    // audio thread was reading, the audio thread keeps the settings it last took whole.
+    // A run of parameter writes that belong together (a loader, a restore, a profile switch, a
+    // rename), open for the object's life. While any is open, and across any that opened and closed
+    // while the audio thread was reading, the audio thread keeps the settings it last took whole.
+    // The first batch after another first lets one block take the settings whole (see the
+    // constructor), so that batches back to back hold no other change back for long.
     class WriteBatch
     {
     public:
@@ -165,12 +171,24 @@ private:
     private:
         VrProcessor& owner;
     };
+
+private:
     std::atomic<int> openBatches{0};
     std::atomic<unsigned> batchEdges{0}; // counts every opening and closing
+    // What the audio thread tells a batch about to open: the count of batch edges at its last whole
+    // read, and when, on which thread and for how long it last rendered a block.
+    std::atomic<unsigned> wholeReadEdges{0};
+    std::atomic<std::int64_t> blockStartNanos{0}; // steady clock; 0 = no block yet
+    std::atomic<std::int64_t> blockNanos{0};      // length of that block's audio
+    std::atomic<std::thread::id> renderingThread{};
+    // Waits, on a thread that is about to open a batch after another, until a block has read the
+    // settings whole since that one closed; only while blocks come in on another thread, and for
+    // no longer than four blocks' time.
+    void awaitWholeRead() const;
 
     // Everything a block takes from the parameters, read in one go so it can be taken whole.
     struct BlockSettings;
-    bool readSettings(BlockSettings& settings) const;
+    bool readSettings(BlockSettings& settings);
     void apply(const BlockSettings& settings);
 
     // Sixteen all-notes-off messages, one per channel, that the on-screen keyboard's state reads

@@ -23,6 +23,16 @@ public:
     void observeWrites(WriteObserver observer, void* context);
     // Last value written to a register address (for tests).
     std::uint8_t reg(std::uint8_t address) const;
+    // True while the channel is idle: keyed off with all four operators fully attenuated, as of
+    // the last frame generated. An idle channel outputs exactly 0, its feedback history is 0, and
+    // it stays so until its next key on; the chip skips it when generating frames.
+    bool idle(int channel) const { return (idle_ >> (channel & 7) & 1) != 0; }
+    // True when both outputs of the channel's O1 that its feedback remembers are 0, as on a
+    // channel that never sounded: a key on from here starts O1 without a trace of the note before.
+    bool feedbackClear(int channel) const {
+        const Channel& ch = channels_[channel & 7];
+        return ch.history[0] == 0 && ch.history[1] == 0;
+    }
 
 private:
     enum Stage : std::uint8_t { Attack, Decay1, Decay2, Release, Reverb, StageCount };

@@ -144,8 +144,7 @@ void VireoEngine::programSlot(int voice, bool rekey, bool skipKeyOn) {
 
     updatePitch(voice);
 
-    if (!skipKeyOn)
-        writeKey(voice, (v.gate || v.sustained) && !keyOnDeferred(voice));
+    if (!skipKeyOn) writeKey(voice, keyHeld(voice) && !keyOnDeferred(voice));
 }
 
 void VireoEngine::updatePitch(int voice) {

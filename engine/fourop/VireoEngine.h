@@ -1,8 +1,9 @@
 // vr::VireoEngine: the four-operator engine of every four-operator model. It plays up to eight
 // voices on one emulated OPZ chip (voice v always sounds on chip channel v), turns voices,
 // controllers and the global tone into register writes, handles poly and mono legato playing with
-// portamento, fades stolen voices out before their new notes start, and converts the chip's 50 kHz
-// output to the host rate with a windowed-sinc kernel.
+// portamento, fades stolen voices out before their new notes start, keeps every note keyed for at
+// least one chip frame, and converts the chip's 50 kHz output to the host rate with a windowed-sinc
+// kernel.
 // Everything runs on the audio thread: no allocation, no locks.
 #pragma once
 
@@ -93,8 +94,11 @@ public:
     int newestMonoKey() const;
     void monoSustainRelease();
 
-    // Clears the voice's gate and sustain and keys its channel off.
+    // Clears the voice's gate and sustain and keys its channel off (see endNote).
     void release(int voice);
+    // A voice is free when it has no note, or when its note has ended on the chip: released,
+    // with no key on or key off still to come, and its channel idle (the chip's own test).
+    bool voiceFree(int voice) const;
 
     // Voice stealing. A stolen voice whose channel may still sound gets its new note only once the
     // old one is gone: the channel is sent to chip output 1 alone, the engine fades the difference
@@ -104,6 +108,8 @@ public:
     // Runs after every chip frame while a steal is under way.
     void advanceSteals();
     bool stealing(int voice) const { return steals[voice] != Steal::none; }
+    // Writes the key offs that have come due after a chip frame.
+    void writeDueKeyOffs();
     // Number of voices whose key is down or held by the pedal.
     int heldVoices() const;
 
@@ -144,6 +150,10 @@ public:
     std::array<Steal, numVoices> steals{};
     std::array<std::uint64_t, numVoices> stealFrame{};      // chipFrames when the voice was stolen
     std::array<std::uint64_t, numVoices> stealKeyOnFrame{};  // chipFrames from which a waiting voice keys on
+    std::array<std::uint64_t, numVoices> keyOnFrame{};       // chipFrames when the voice's note was keyed on
+    std::array<std::uint64_t, numVoices> keyOffFrame{};      // chipFrames from which a held-back key off is written
+    std::array<std::uint32_t, numVoices> endedLength{};      // chip frames that a note released before its key on lasted
+    std::uint8_t keyOffsHeldBack = 0; // voices with a key off still to write (bit v = voice v)
     int fadeFrame = -1;           // chip frames of the running fade generated so far, -1 = none
     std::uint64_t chipFrames = 0; // chip frames generated since prepare
 
@@ -166,6 +176,19 @@ private:
     void buildSincTable();
     // True while voice 0 waits one chip frame for its key on (mono re-trigger).
     bool keyOnDeferred(int voice) const { return voice == 0 && mono && retriggerPending; }
+    // True while the voice's note waits for its key on: a stolen voice, a mono re-trigger.
+    bool startDeferred(int voice) const { return stealing(voice) || keyOnDeferred(voice); }
+    // Whether the channel's key stays on: the note is held, or its key off is held back.
+    bool keyHeld(int voice) const {
+        return voices[voice].gate || voices[voice].sustained || (keyOffsHeldBack >> voice & 1) != 0;
+    }
+    // Keys a released note off, so that no note-on is lost. The chip applies a key write at its
+    // next frame and ignores a key on that is taken back before then, so a note released before
+    // it has sounded a frame keeps its key until after that frame; a note released before its
+    // deferred key on keys on all the same and off again after as many chip frames as it lasted.
+    void endNote(int voice);
+    // The deferred key on of a stolen voice or a mono re-trigger.
+    void startDeferredNote(int voice);
     // Sends chip channel `voice` to output 1 only, where the fade can take it out.
     void isolateChannel(int voice);
     // Mutes the channel of a faded voice and keys it off with the fastest release.

@@ -44,6 +44,8 @@ void VireoEngine::selectMonoKey(int key, bool legato) {
     }
 
     v = {e.note, 0, e.velocity, e.held, e.sustained, e.order, e.channel};
+    // A re-trigger keys the voice off itself; a key off held back for the note before goes.
+    if (!legatoStep) keyOffsHeldBack &= static_cast<std::uint8_t>(~1);
 
     updateLFO(0);
     if (legatoStep) {
@@ -75,10 +77,10 @@ void VireoEngine::monoNoteOff(int channel, int note) {
 void VireoEngine::followNewestMonoKey() {
     const int newest = newestMonoKey();
     if (newest < 0) {
+        // A note whose re-trigger is still to come keys on after the next frame all the same.
         release(0);
         monoKey = -1;
         glideSamples = 0;
-        retriggerPending = false;
     } else if (newest == monoKey) {
         // Still the sounding key: only whether the key or the pedal keeps it may have changed.
         voices[0].gate = monoKeys[newest].held;

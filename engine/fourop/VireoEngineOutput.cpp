@@ -34,6 +34,8 @@ void VireoEngine::prepare(double sampleRate) {
     chip.reset();
     voices.fill(Voice{});
     steals.fill(Steal::none);
+    keyOffsHeldBack = 0;
+    keyOnFrame.fill(0);
     fadeFrame = -1;
     chipFrames = 0;
     for (int part = 0; part < numParts; ++part) resetPart(part);
@@ -79,8 +81,9 @@ std::array<float, 2> VireoEngine::next() {
         ++chipFrames;
         if (mono && retriggerPending) {
             retriggerPending = false;
-            writeKey(0, voices[0].gate || voices[0].sustained);
+            startDeferredNote(0);
         }
+        if (keyOffsHeldBack) writeDueKeyOffs();
         float left = static_cast<float>(out[0]) * 0x1p-15f * 0.22f;
         float right = static_cast<float>(out[1]) * 0x1p-15f * 0.22f;
         if (fadeFrame >= 0) left = right = mixFrame(left, right);

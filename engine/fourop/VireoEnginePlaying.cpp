@@ -16,12 +16,55 @@ bool validChannel(int channel) { return channel >= 1 && channel <= 16; }
 void VireoEngine::release(int voice) {
     voices[voice].gate = false;
     voices[voice].sustained = false;
-    writeKey(voice, false);
+    endNote(voice);
+}
+
+void VireoEngine::endNote(int voice) {
+    const auto bit = static_cast<std::uint8_t>(1 << voice);
+    if (startDeferred(voice)) {
+        // Its key on is still to come: a stolen note lasted from its steal, a re-triggered one
+        // (which keys on after the next frame) has lasted no frame yet.
+        endedLength[voice] = static_cast<std::uint32_t>(
+            stealing(voice) ? std::max<std::uint64_t>(chipFrames - stealFrame[voice], 1) : 1);
+    } else if (voices[voice].note >= 0 && chipFrames <= keyOnFrame[voice]) {
+        // Keyed on during this frame: the key off follows after the next one.
+        keyOffFrame[voice] = keyOnFrame[voice] + 1;
+        keyOffsHeldBack |= bit;
+    } else if (!(keyOffsHeldBack & bit)) {
+        writeKey(voice, false);
+    }
+}
+
+void VireoEngine::startDeferredNote(int voice) {
+    writeKey(voice, true);
+    keyOnFrame[voice] = chipFrames;
+    if (!voices[voice].gate && !voices[voice].sustained) {
+        keyOffFrame[voice] = chipFrames + endedLength[voice];
+        keyOffsHeldBack |= static_cast<std::uint8_t>(1 << voice);
+    }
+}
+
+void VireoEngine::writeDueKeyOffs() {
+    for (int voice = 0; voice < numVoices; ++voice) {
+        const auto bit = static_cast<std::uint8_t>(1 << voice);
+        if (!(keyOffsHeldBack & bit) || chipFrames < keyOffFrame[voice]) continue;
+        keyOffsHeldBack &= static_cast<std::uint8_t>(~bit);
+        writeKey(voice, false);
+    }
+}
+
+bool VireoEngine::voiceFree(int voice) const {
+    const Voice& v = voices[voice];
+    if (v.note < 0) return true;
+    return !keyHeld(voice) && !startDeferred(voice) && chip.idle(voice);
 }
 
 void VireoEngine::silence(int voice) {
     cancelSteal(voice);
-    release(voice);
+    keyOffsHeldBack &= static_cast<std::uint8_t>(~(1 << voice));
+    voices[voice].gate = false;
+    voices[voice].sustained = false;
+    writeKey(voice, false);
     for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);
     voices[voice] = Voice{};
 }
@@ -45,14 +88,16 @@ void VireoEngine::noteOn(int channel, int note, int velocity) {
     }
     const int slot = partOf(channel);
 
-    // A free voice first, then the oldest released one, then the oldest of all.
+    // A free voice first (one whose note has ended on the chip is free again), then the oldest
+    // released one that still sounds, then the oldest of all. A released note that has not yet
+    // started (it waits for its stolen voice) is not taken before it has sounded.
     int chosen = -1;
     for (int v = 0; v < numVoices && chosen < 0; ++v)
-        if (voices[v].note < 0) chosen = v;
+        if (voiceFree(v)) chosen = v;
     if (chosen < 0) {
         for (int v = 0; v < numVoices; ++v) {
             const Voice& candidate = voices[v];
-            if (!candidate.gate && !candidate.sustained &&
+            if (!candidate.gate && !candidate.sustained && !stealing(v) &&
                 (chosen < 0 || candidate.age < voices[chosen].age))
                 chosen = v;
         }
@@ -63,16 +108,19 @@ void VireoEngine::noteOn(int channel, int note, int velocity) {
             if (voices[v].age < voices[chosen].age) chosen = v;
     }
 
-    // A voice with a note (held, kept by the pedal or released) may still sound: its new note
-    // starts once the old one is faded out.
-    const bool stolen = voices[chosen].note >= 0;
+    // A voice that still sounds (held, kept by the pedal or released) gets its new note once the
+    // old one is faded out; the old note's own held-back key off goes with it.
+    const bool stolen = !voiceFree(chosen);
+    keyOffsHeldBack &= static_cast<std::uint8_t>(~(1 << chosen));
     ++keyCounter;
     voices[chosen] = {note, slot, std::clamp(velocity, 1, 127), true, false, keyCounter, channel};
     updateLFO(slot);
-    if (stolen)
+    if (stolen) {
         beginSteal(chosen);
-    else
+    } else {
         programSlot(chosen, true, false);
+        keyOnFrame[chosen] = chipFrames;
+    }
 }
 
 void VireoEngine::noteOff(int channel, int note) {
@@ -95,7 +143,7 @@ void VireoEngine::noteOff(int channel, int note) {
         voices[oldest].sustained = true;
     } else {
         voices[oldest].sustained = false;
-        writeKey(oldest, false);
+        endNote(oldest);
     }
 }
 
@@ -161,8 +209,9 @@ void VireoEngine::controller(int channel, int number, int value) {
         break;
     case 123:
         if (mono) {
-            clearMonoKeys();
-            release(0);
+            // Every key goes; a re-trigger still to come keys on and off all the same.
+            monoKeys.fill(MonoKey{});
+            followNewestMonoKey();
         } else {
             for (int voice = 0; voice < numVoices; ++voice)
                 if (voices[voice].slot == part) release(voice);

@@ -3,9 +3,9 @@
 // its channel goes to chip output 1 alone, and since every other channel sits on both outputs,
 // output 1 minus output 0 is that channel. The engine fades the difference out over 1.4 ms, then
 // mutes the channel and keys it off with the fastest release, and keys the new note on from there
-// (at once for a voice whose operators attack at full level, else 2.9 ms after the steal). Steals
-// during a running fade wait for it to end and then fade together, so a new note keys on at most
-// about 2.9 ms late.
+// (as soon as operator 1's feedback has forgotten the old note for a voice whose operators attack
+// at full level, else 2.9 ms after the steal). Steals during a running fade wait for it to end and
+// then fade together, so a new note keys on at most about 2.9 ms late.
 #include "fourop/VireoEngine.h"
 
 #include <algorithm>
@@ -67,7 +67,7 @@ void VireoEngine::advanceSteals() {
             if (steals[voice] != Steal::fading) continue;
             damp(voice);
             steals[voice] = Steal::waiting;
-            // The key off takes effect on the next frame; the key on may follow it.
+            // The mute and the key off take effect on the next frame; the key on follows them.
             std::uint64_t keyOn = chipFrames + 1;
             const auto& p = patchSlots[voices[voice].slot].data;
             for (int k = 0; k < 4; ++k)
@@ -83,10 +83,17 @@ void VireoEngine::advanceSteals() {
         }
     }
     for (int voice = 0; voice < numVoices; ++voice) {
-        if (steals[voice] != Steal::waiting || chipFrames < stealKeyOnFrame[voice]) continue;
+        // Operator 1 adds its last two outputs to its phase (feedback), and the chip keeps them
+        // across a key on. Muted, it outputs exactly 0, so two frames after the mute nothing of
+        // the old note is left there, and the new note starts as on a free voice.
+        if (steals[voice] != Steal::waiting || chipFrames < stealKeyOnFrame[voice] ||
+            !chip.feedbackClear(voice))
+            continue;
         steals[voice] = Steal::none;
-        // Everything again from the voice's record, with the key on unless the note has ended.
-        programSlot(voice, false, false);
+        // Everything again from the voice's record, then the key on, also for a note that has
+        // ended meanwhile: it keys off again after as long as it lasted.
+        programSlot(voice, false, true);
+        startDeferredNote(voice);
     }
 }
 

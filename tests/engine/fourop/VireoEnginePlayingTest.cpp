@@ -44,17 +44,86 @@ TEST_F(VireoEngineTest, StealingAReleasedVoiceFadesItOutFirstToo) {
     EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
 }
 
-TEST_F(VireoEngineTest, NoteThatEndsBeforeItsStolenVoiceIsReadyNeverStarts) {
-    for (int n = 0; n < 8; ++n) engine->noteOn(1, 60 + n, 100);
+// Chip frames from the key on of chip channel 0 to its next key off, counted while rendering at a
+// host rate of 50 kHz (one chip frame per sample); -1 when it does not key on and off in time.
+int keyedFrames(VireoEngine& engine, const std::vector<Write>& writes, int channel, int limit) {
+    int on = -1;
+    std::size_t seen = writes.size();
+    for (int frame = 0; frame < limit; ++frame) {
+        engine.next();
+        for (; seen < writes.size(); ++seen) {
+            if (writes[seen].address != 0x20 + channel) continue;
+            const bool keyOn = (writes[seen].data & 0x40) != 0;
+            if (keyOn && on < 0) on = frame;
+            if (!keyOn && on >= 0) return frame - on;
+        }
+    }
+    return -1;
+}
+
+TEST_F(VireoEngineTest, NoteReleasedBeforeItsStolenVoiceIsReadyStillSoundsForItsLength) {
+    // Released with its note-on, it keys on when its voice is ready and off after one chip frame;
+    // released later, it keeps its key for as many frames as it lasted.
+    for (const int held : {0, 30}) {
+        SCOPED_TRACE(held);
+        engine->prepare(50000.0);
+        for (int n = 0; n < 8; ++n) engine->noteOn(1, 60 + n, 100);
+        chipFrame();
+        engine->noteOn(1, 72, 100);
+        for (int frame = 0; frame < held; ++frame) engine->next();
+        writes.clear();
+        engine->noteOff(1, 72);
+        EXPECT_TRUE(engine->stealing(0));
+        EXPECT_EQ(keyedFrames(*engine, writes, 0, 400), std::max(held, 1));
+        EXPECT_EQ(engine->voices[0].note, 72); // kept as a released voice
+        EXPECT_FALSE(engine->voices[0].gate);
+    }
+}
+
+TEST_F(VireoEngineTest, NoteReleasedAsSoonAsItIsKeyedOnKeepsItsKeyForAFrame) {
+    // A free voice: its key on reaches the chip with the next frame, and the key off after it.
+    engine->prepare(50000.0);
     writes.clear();
+    engine->noteOn(1, 60, 100);
+    engine->noteOff(1, 60);
+    EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
+    engine->next();
+    EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true, false}));
+
+    // A stolen voice keyed on within a rendered sample, and released right after that sample.
+    engine->prepare(50000.0);
+    for (int n = 0; n < 8; ++n) engine->noteOn(1, 40 + n, 100);
+    chipFrame();
     engine->noteOn(1, 72, 100);
+    writes.clear();
+    while (engine->stealing(0)) engine->next();
+    ASSERT_EQ(keyEvents(0).back(), true);
     engine->noteOff(1, 72);
-    for (int samples = 0; samples < 480; ++samples) engine->next();
-    EXPECT_EQ(engine->voices[0].note, 72); // kept as a released voice
-    EXPECT_FALSE(engine->voices[0].gate);
-    const auto events = keyEvents(0);
-    EXPECT_FALSE(events.empty());
-    EXPECT_EQ(std::count(events.begin(), events.end(), true), 0);
+    EXPECT_EQ(keyEvents(0).back(), true);
+    engine->next();
+    EXPECT_EQ(keyEvents(0).back(), false);
+}
+
+TEST_F(VireoEngineTest, VoiceWhoseNoteHasEndedIsFreeAgain) {
+    for (int n = 0; n < 8; ++n) engine->noteOn(1, 60 + n, 100);
+    chipFrame();
+    for (int n = 0; n < 8; ++n) engine->noteOff(1, 60 + n);
+    for (int c = 0; c < 8; ++c) EXPECT_FALSE(engine->voiceFree(c)) << c; // still ringing
+    const auto idle = [&] {
+        for (int c = 0; c < 8; ++c)
+            if (!engine->chip.idle(c)) return false;
+        return true;
+    };
+    for (int samples = 0; samples < 48000 * 4 && !idle(); ++samples) engine->next();
+    ASSERT_TRUE(idle());
+    writes.clear();
+    engine->noteOn(1, 72, 100); // the first voice, at once, without a fade
+    EXPECT_EQ(engine->voices[0].note, 72);
+    EXPECT_FALSE(engine->stealing(0));
+    EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
+    engine->noteOn(1, 73, 100);
+    EXPECT_EQ(engine->voices[1].note, 73);
+    EXPECT_FALSE(engine->stealing(1));
 }
 
 TEST_F(VireoEngineTest, PanicDuringAStealSilencesAtOnceAndTheNextNotePlaysNormally) {
@@ -91,6 +160,7 @@ TEST_F(VireoEngineTest, SameNoteTwiceTakesTwoVoicesAndReleasesTheOlderFirst) {
     engine->noteOn(1, 60, 100);
     engine->noteOn(1, 60, 100);
     engine->noteOn(2, 60, 100); // another channel is another key
+    chipFrame();
     writes.clear();
     engine->noteOff(1, 60);
     EXPECT_FALSE(engine->voices[0].gate);
@@ -106,6 +176,7 @@ TEST_F(VireoEngineTest, SameNoteTwiceTakesTwoVoicesAndReleasesTheOlderFirst) {
 TEST_F(VireoEngineTest, VelocityLimitsAndVelocityZeroReleases) {
     engine->noteOn(1, 60, 300);
     EXPECT_EQ(engine->voices[0].velocity, 127);
+    chipFrame();
     writes.clear();
     engine->noteOn(1, 60, 0);
     EXPECT_FALSE(engine->voices[0].gate);
@@ -119,6 +190,7 @@ TEST_F(VireoEngineTest, SustainPedalHoldsAndReleases) {
     engine->controller(1, 64, 64);
     engine->noteOn(1, 60, 100);
     engine->noteOn(1, 62, 100);
+    chipFrame();
     writes.clear();
     engine->noteOff(1, 60);
     EXPECT_TRUE(writes.empty()); // keeps sounding
@@ -142,6 +214,7 @@ TEST_F(VireoEngineTest, AllNotesOffResetAndSoundOffControllers) {
     engine->noteOn(1, 60, 100);
     engine->noteOff(1, 60);
     engine->noteOn(1, 62, 100);
+    chipFrame();
 
     // 121: controllers back to their defaults; the pedal's notes are released.
     engine->controller(1, 7, 20);
@@ -164,6 +237,7 @@ TEST_F(VireoEngineTest, AllNotesOffResetAndSoundOffControllers) {
     engine->controller(1, 64, 127);
     engine->noteOff(1, 62);
     engine->noteOn(1, 64, 100);
+    chipFrame();
     writes.clear();
     engine->controller(1, 123, 0);
     EXPECT_EQ(engine->heldVoices(), 0);
@@ -335,6 +409,28 @@ TEST_F(VireoEngineMonoTest, KeyAfterSilenceRetriggersForOneChipFrame) {
     EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
     render(4);
     EXPECT_EQ(keyEvents(0).size(), 2u);
+}
+
+TEST_F(VireoEngineMonoTest, KeyReleasedBeforeItsRetriggerStillSoundsForAFrame) {
+    engine->prepare(100000.0); // one chip frame every second host sample
+    engine->noteOn(1, 60, 100);
+    render(2);
+    engine->noteOff(1, 60);
+    render(2);
+    writes.clear();
+
+    engine->noteOn(1, 67, 100);
+    engine->noteOff(1, 67); // before the frame after which it keys on
+    EXPECT_EQ(keyEvents(0), std::vector<bool>{false});
+    render(2);
+    EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true}));
+    render(2);
+    EXPECT_EQ(keyEvents(0), (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(engine->voices[0].gate);
+    EXPECT_EQ(engine->monoKey, -1);
+    float peak = 0.0f;
+    for (int i = 0; i < 1000; ++i) peak = std::max(peak, std::abs(engine->next()[0]));
+    EXPECT_GT(peak, 1e-3f); // heard as it releases
 }
 
 TEST_F(VireoEngineMonoTest, LegatoStepDuringPendingRetriggerKeepsTheKeyOff) {

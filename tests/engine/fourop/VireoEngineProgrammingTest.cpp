@@ -237,6 +237,7 @@ TEST_F(VireoEngineTest, GlobalToneScalesRatesAndSustain) {
 TEST_F(VireoEngineTest, GlobalToneChangeReprogramsOnlyWhenItChanges) {
     engine->noteOn(1, 60, 127);
     engine->noteOn(1, 62, 127);
+    chipFrame();
     engine->noteOff(1, 62); // released voices stay programmed
     writes.clear();
     engine->setGlobalTone({});

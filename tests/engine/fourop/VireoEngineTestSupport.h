@@ -46,6 +46,14 @@ protected:
         writes.clear();
     }
 
+    // Renders until the chip has generated one more frame. Notes keyed on before it have then
+    // sounded for a frame, so that a key off takes effect at once (a note is keyed for one chip
+    // frame at least).
+    void chipFrame() {
+        const auto frames = engine->chipFrames;
+        while (engine->chipFrames == frames) engine->next();
+    }
+
     // Last value written to `address` since the log was cleared.
     std::optional<int> last(int address) const {
         for (auto it = writes.rbegin(); it != writes.rend(); ++it)

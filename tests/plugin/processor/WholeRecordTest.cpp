@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -160,4 +162,128 @@ TEST(WholeRecordTest, RestoredStates)
         },
         40);
     expectWhole(tally, "restored states");
+}
+
+namespace
+{
+// Renders blocks on its own thread until stopped, as a host's audio thread does: `paced` blocks
+// take their real time (the block's length at 48 kHz), others follow each other at once. After
+// each block `afterBlock` sees the processor as the block left it.
+class Renderer
+{
+public:
+    Renderer(VrProcessor& p, int blockSize, bool paced, std::function<void(VrProcessor&)> afterBlock)
+        : thread([this, &p, blockSize, paced, afterBlock = std::move(afterBlock)] {
+              juce::AudioBuffer<float> buffer(2, blockSize);
+              juce::MidiBuffer midi;
+              const auto length = std::chrono::microseconds(blockSize * 1000000LL / 48000);
+              auto due = std::chrono::steady_clock::now();
+              while (!done.load())
+              {
+                  p.processBlock(buffer, midi);
+                  afterBlock(p);
+                  blocks.fetch_add(1);
+                  if (paced) std::this_thread::sleep_until(due += length);
+              }
+          })
+    {
+    }
+    ~Renderer()
+    {
+        done = true;
+        thread.join();
+    }
+    std::atomic<int> blocks{0};
+
+private:
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+} // namespace
+
+// A loader requests a panic with every record it writes, and the block that takes the record takes
+// its panic, and no other block: the held notes of the old voice never play on with the new one,
+// and no block silences the engine for a record it has not taken. Loads into the playing slot of
+// the DX11 profile (which request the panic before their writes) each follow two blocks and begin
+// at every point of a block, while another thread renders short blocks; every block records whether it took a new voice and whether it
+// panicked (a panic puts the pitch wheel display back to centre).
+TEST(WholeRecordTest, EveryRecordTakesItsPanicAlong)
+{
+    const std::array voices{vr::modelFactoryPatches(1).at(2), vr::modelFactoryPatches(1).at(9),
+                            vr::modelFactoryPatches(1).at(20)};
+    VrProcessor p;
+    p.selectEngine(3);
+    p.prepareToPlay(48000.0, 64);
+    test::block(p, 64);
+    constexpr int notMoved = 1234;
+    p.pitchWheelPosition = notMoved;
+
+    vr::Patch held = p.fourOperatorEngine().patchSlots[0];
+    int changes = 0, changesWithoutPanic = 0, panicsWithoutChange = 0;
+    {
+        const Renderer renderer(p, 64, false, [&](VrProcessor& q) {
+            const bool panicked = q.pitchWheelPosition.exchange(notMoved) != notMoved;
+            const bool changed = q.fourOperatorEngine().patchSlots[0].data != held.data;
+            held = q.fourOperatorEngine().patchSlots[0];
+            changes += changed;
+            changesWithoutPanic += changed && !panicked;
+            panicsWithoutChange += panicked && !changed;
+        });
+        for (int i = 1; i <= 1500; ++i)
+        {
+            p.loadPatch(1, voices[static_cast<size_t>(i % 3)]);
+            // Two blocks, then a pause of 0..63 us, so that the loads begin at every point of a block.
+            const int after = renderer.blocks.load();
+            while (renderer.blocks.load() < after + 2) std::this_thread::yield();
+            const auto resume = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 64);
+            while (std::chrono::steady_clock::now() < resume) std::this_thread::yield();
+        }
+    }
+    EXPECT_EQ(changesWithoutPanic, 0) << "of " << changes << " record changes";
+    EXPECT_EQ(panicsWithoutChange, 0) << "of " << changes << " record changes";
+    EXPECT_GT(changes, 100);
+}
+
+// Loads that follow each other without a pause do not hold other settings back: a change of the
+// global attack factor made while one thread loads voices back to back (into a slot that does not
+// play, so the loads leave the global tone alone) reaches the engine within four blocks, as the
+// blocks of a host come in real time.
+TEST(WholeRecordTest, SettingsChangeReachesTheEnginesWhileLoadsFollowBackToBack)
+{
+    const std::array voices{vr::modelFactoryPatches(0).at(1), vr::modelFactoryPatches(0).at(7)};
+    VrProcessor p;
+    p.prepareToPlay(48000.0, 256);
+    test::block(p, 256);
+    std::atomic<float> attack{1.0f};
+    const Renderer renderer(p, 256, true,
+                            [&](VrProcessor& q) { attack = q.fourOperatorEngine().globalTone.attack; });
+
+    std::atomic<bool> loading{true};
+    std::atomic<int> loads{0};
+    std::thread loader([&] {
+        for (int i = 0; loading.load(); ++i)
+        {
+            p.loadPatch(5, voices[static_cast<size_t>(i % 2)]);
+            loads.fetch_add(1);
+        }
+    });
+
+    int worst = 0;
+    for (const float factor : {2.0f, 0.5f, 3.0f, 1.0f, 2.5f})
+    {
+        const int start = renderer.blocks.load();
+        while (renderer.blocks.load() < start + 3) std::this_thread::yield();
+        p.setValue("allAttack", factor);
+        const int changedAt = renderer.blocks.load();
+        while (attack.load() != factor && renderer.blocks.load() < changedAt + 100) std::this_thread::yield();
+        const int waited = renderer.blocks.load() - changedAt;
+        EXPECT_EQ(attack.load(), factor);
+        EXPECT_LE(waited, 4) << "blocks for attack factor " << factor;
+        worst = std::max(worst, waited);
+    }
+    loading = false;
+    loader.join();
+    EXPECT_GE(loads.load(), renderer.blocks.load() / 2) << "the loads went on all the time";
+    std::printf("loads %d over %d blocks; a settings change waited at most %d blocks\n", loads.load(),
+                renderer.blocks.load(), worst);
 }

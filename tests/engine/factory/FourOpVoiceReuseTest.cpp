@@ -1,0 +1,359 @@
+// Every four-operator factory voice on voices that have played before, measured as a listener
+// hears it. A short note (1 ms, the length of a one-tick drum note in a MIDI file, and 2.5 ms) on
+// an engine whose eight voices have all played and rung out sounds as on an engine that has played
+// nothing: the same peak within 1 dB, and an onset no later. A note that steals a sounding voice
+// (at a 50 kHz host rate, one chip frame per sample) is the old note faded out plus the new note as
+// it starts on a free voice, and its onset is no sharper than that free onset, for every voice whose
+// operators all attack at full rate, feedback 7 among them.
+#include "Audition.h"
+
+#include "fourop/FactoryVoices.h"
+#include "fourop/VireoEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::array<int, 8> models{0, 1, 2, 3, 4, 5, 8, 9}; // 9: the list the DX27 and DX100 share
+
+struct Voice {
+    int model;
+    std::size_t index;
+    const vr::Patch* patch;
+    std::string who;
+};
+
+// Every voice of every model; under the sanitizers a sample of them, plus every voice that `keep`
+// names.
+std::vector<Voice> allVoices(bool (*keep)(const vr::Patch&) = nullptr) {
+    std::vector<Voice> voices;
+    for (int model : models) {
+        const auto& list = vr::modelFactoryPatches(model);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (i % audition::stride == 0 || (keep != nullptr && keep(list[i])))
+                voices.push_back({model, i, &list[i], std::string(vr::modelName(model)) + " #" + std::to_string(i + 1) + " " + list[i].name()});
+    }
+    return voices;
+}
+
+// Runs measure(voice) for every voice, shared out among a few threads; results in voice order.
+template <typename Result, typename Measure>
+std::vector<Result> measureAll(const std::vector<Voice>& voices, Measure measure) {
+    std::vector<Result> results(voices.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k = next++; k < voices.size(); k = next++) results[k] = measure(voices[k]);
+    };
+    std::vector<std::thread> threads(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (auto& t : threads) t = std::thread(work);
+    for (auto& t : threads) t.join();
+    return results;
+}
+
+// An engine prepared for a host rate, copied rather than prepared anew for every render (preparing
+// works out the resampling table).
+std::unique_ptr<vr::VireoEngine> preparedEngine(double rate) {
+    static const auto prepared = [] {
+        std::array<std::unique_ptr<vr::VireoEngine>, 2> engines{std::make_unique<vr::VireoEngine>(),
+                                                                std::make_unique<vr::VireoEngine>()};
+        engines[0]->prepare(48000.0);
+        engines[1]->prepare(50000.0);
+        return engines;
+    }();
+    return std::make_unique<vr::VireoEngine>(*prepared[rate == 48000.0 ? 0 : 1]);
+}
+
+std::unique_ptr<vr::VireoEngine> engineFor(const Voice& v, double rate) {
+    auto engine = preparedEngine(rate);
+    engine->lfoHzMode = v.model != 0; // each model's own LFO speed scale
+    engine->setPatch(0, *v.patch);
+    return engine;
+}
+
+float left(vr::VireoEngine& engine) { return engine.next()[0]; }
+
+// ---------------------------------------------------------------------------------------------
+// Short notes
+
+constexpr double shortRate = 48000.0;
+constexpr std::array<int, 2> shortLengths{48, 120}; // 1 ms and 2.5 ms at 48 kHz
+
+struct ShortNote {
+    double peak = 0; // largest sample from the note-on to 30 ms after its note-off
+    int onset = -1;  // samples from the note-on until the note first reaches a tenth of the reference peak
+};
+
+// Middle C for `length` samples and 30 ms after, from the engine's current state.
+std::vector<float> shortNote(vr::VireoEngine& engine, int length) {
+    std::vector<float> x(static_cast<std::size_t>(length + 0.03 * shortRate));
+    engine.noteOn(1, 60, 100);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (i == static_cast<std::size_t>(length)) engine.noteOff(1, 60);
+        x[i] = left(engine);
+    }
+    return x;
+}
+
+ShortNote measureShort(const std::vector<float>& x, double reference) {
+    ShortNote r;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        r.peak = std::max(r.peak, double(std::abs(x[i])));
+        if (r.onset < 0 && std::abs(x[i]) >= 0.1 * reference) r.onset = static_cast<int>(i);
+    }
+    return r;
+}
+
+// The voice that plays the eight earlier notes: the initial voice with the fastest release, so
+// that they ring out within 10 ms whatever the voice under test (whose own release can take
+// seconds).
+vr::Patch quickVoice() {
+    vr::Patch p;
+    p.init();
+    for (int k = 0; k < 4; ++k) p.data[vr::Patch::opBlockSize * k + 3] = 15;
+    return p;
+}
+
+struct ShortRow {
+    std::array<ShortNote, 2> fresh, used; // per length
+    bool rangOut = false;
+};
+
+ShortRow shortNotes(const Voice& v) {
+    // Eight notes on all eight voices, let go and left to ring out until every chip channel is
+    // idle; then the voice under test comes in.
+    static const vr::Patch earlier = quickVoice();
+    auto used = preparedEngine(shortRate);
+    used->lfoHzMode = v.model != 0;
+    used->setPatch(0, earlier);
+    for (int k = 0; k < 8; ++k) used->noteOn(1, 48 + 2 * k, 100);
+    long samples = 0;
+    for (; samples < long(0.01 * shortRate); ++samples) left(*used);
+    for (int k = 0; k < 8; ++k) used->noteOff(1, 48 + 2 * k);
+    const auto idle = [&] {
+        for (int c = 0; c < 8; ++c)
+            if (!used->chip.idle(c)) return false;
+        return true;
+    };
+    while (samples < long(0.1 * shortRate) && !idle())
+        for (int i = 0; i < 48; ++i, ++samples) left(*used);
+    ShortRow row;
+    row.rangOut = idle();
+
+    // An engine that has played nothing for as long, so that the chip's envelope clock and LFO
+    // stand where they stand on the used one.
+    auto fresh = preparedEngine(shortRate);
+    fresh->lfoHzMode = v.model != 0;
+    fresh->setPatch(0, earlier);
+    for (long i = 0; i < samples; ++i) left(*fresh);
+    used->setPatch(0, *v.patch);
+    fresh->setPatch(0, *v.patch);
+
+    for (std::size_t n = 0; n < shortLengths.size(); ++n) {
+        auto freshCopy = std::make_unique<vr::VireoEngine>(*fresh);
+        auto usedCopy = std::make_unique<vr::VireoEngine>(*used);
+        const auto freshNote = shortNote(*freshCopy, shortLengths[n]);
+        const auto usedNote = shortNote(*usedCopy, shortLengths[n]);
+        row.fresh[n] = measureShort(freshNote, measureShort(freshNote, 0).peak);
+        row.used[n] = measureShort(usedNote, row.fresh[n].peak);
+    }
+    return row;
+}
+
+constexpr double audible = 0.001; // -60 dBFS
+
+TEST(FourOpVoiceReuse, ShortNotesOnUsedVoicesSoundAsOnAFreshEngine) {
+    const auto voices = allVoices();
+    const auto rows = measureAll<ShortRow>(voices, shortNotes);
+
+    struct Count {
+        int voices = 0, audible = 0, same = 0, notLater = 0;
+    };
+    std::printf("%-9s %6s | %-27s | %-27s\n", "", "", "1 ms note", "2.5 ms note");
+    std::printf("%-9s %6s | %8s %9s %8s | %8s %9s %8s\n", "model", "voices", "audible", "same peak", "in time",
+                "audible", "same peak", "in time");
+    std::array<Count, 2> total{};
+    for (int model : models) {
+        std::array<Count, 2> count{};
+        for (std::size_t k = 0; k < voices.size(); ++k) {
+            if (voices[k].model != model) continue;
+            const ShortRow& r = rows[k];
+            EXPECT_TRUE(r.rangOut) << voices[k].who << ": the eight notes did not ring out";
+            for (std::size_t n = 0; n < shortLengths.size(); ++n) {
+                const ShortNote& fresh = r.fresh[n];
+                const ShortNote& used = r.used[n];
+                ++count[n].voices;
+                if (fresh.peak < audible) continue;
+                ++count[n].audible;
+                const double db = audition::dbfs(used.peak) - audition::dbfs(fresh.peak);
+                const bool same = std::abs(db) <= 1.0;
+                const bool inTime = used.onset >= 0 && used.onset <= fresh.onset;
+                count[n].same += same;
+                count[n].notLater += inTime;
+                EXPECT_TRUE(same) << voices[k].who << ", " << shortLengths[n] << " samples: " << db << " dB";
+                EXPECT_TRUE(inTime) << voices[k].who << ", " << shortLengths[n] << " samples: onset " << used.onset
+                                    << ", fresh " << fresh.onset;
+            }
+        }
+        std::printf("%-9s %6d | %8d %9d %8d | %8d %9d %8d\n", vr::modelName(model), count[0].voices, count[0].audible,
+                    count[0].same, count[0].notLater, count[1].audible, count[1].same, count[1].notLater);
+        for (std::size_t n = 0; n < 2; ++n) {
+            total[n].voices += count[n].voices;
+            total[n].audible += count[n].audible;
+            total[n].same += count[n].same;
+            total[n].notLater += count[n].notLater;
+        }
+    }
+    std::printf("%-9s %6d | %8d %9d %8d | %8d %9d %8d\n", "all", total[0].voices, total[0].audible, total[0].same,
+                total[0].notLater, total[1].audible, total[1].same, total[1].notLater);
+    // Nearly every voice is heard in a millisecond.
+    EXPECT_GT(total[0].audible, total[0].voices * 3 / 5);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stolen onsets
+
+constexpr double stealRate = 50000.0; // one chip frame per sample
+constexpr int stealAt = 2500;         // samples: 50 ms into the old note
+constexpr int quietChannel = 2;       // MIDI channel of a part whose volume is 0
+constexpr int window = 1000;          // samples compared after the new note's key on (20 ms)
+
+// The engine of a steal: the old note plays on voice 0 of the audible part and seven held notes on
+// a part whose volume is 0 (they keep the other voices busy but add nothing), so that the new
+// note, on the audible part, steals voice 0.
+std::unique_ptr<vr::VireoEngine> busyEngine(const Voice& v) {
+    auto engine = engineFor(v, stealRate);
+    engine->multiPart = true;
+    engine->setPatch(quietChannel - 1, *v.patch);
+    engine->controller(quietChannel, 7, 0);
+    return engine;
+}
+
+// Gain of the fade of a stolen note, `n` chip frames after its steal: a smoothstep from 1 down to 0
+// over the engine's fade length.
+float fadeGain(int n) {
+    if (n <= 0) return 1.0f;
+    if (n >= vr::VireoEngine::stealFadeFrames) return 0.0f;
+    const float t = static_cast<float>(n) / vr::VireoEngine::stealFadeFrames;
+    return 1.0f - t * t * (3.0f - 2.0f * t);
+}
+
+struct StealRow {
+    bool fastAttack = false; // every operator attacks at full rate (its key on jumps to full level)
+    int keyOn = -1;          // sample at whose frame the new note's key on was written
+    double difference = 0;   // largest |stolen - (faded old + free new)|, relative to the peak
+    double stolenStep = 0, freeStep = 0; // largest sample-to-sample steps from the key on
+};
+
+// The engine's chip frame count at the first key-on write of chip channel 0 that it sees.
+struct KeyOnWatch {
+    vr::VireoEngine* engine = nullptr;
+    long frame = -1;
+};
+
+StealRow steal(const Voice& v) {
+    StealRow row;
+    const auto& p = v.patch->data;
+    row.fastAttack = true;
+    for (int k = 0; k < 4; ++k) row.fastAttack &= p[vr::Patch::opBlockSize * k] == 31;
+
+    constexpr int oldNote = 60, newNote = 67;
+    auto stolen = busyEngine(v);
+    stolen->noteOn(1, oldNote, 100);
+    for (int k = 0; k < 7; ++k) stolen->noteOn(quietChannel, 50 + 3 * k, 100);
+    std::vector<float> s(stealAt + 400 + window), old(s.size(), 0.0f);
+    for (int i = 0; i < stealAt; ++i) s[i] = old[i] = left(*stolen);
+    auto alone = std::make_unique<vr::VireoEngine>(*stolen); // the old note left to play on
+
+    KeyOnWatch watch{stolen.get()};
+    stolen->chip.observeWrites(
+        [](void* context, std::uint8_t address, std::uint8_t data) {
+            auto& w = *static_cast<KeyOnWatch*>(context);
+            if (address == 0x20 && (data & 0x40) && w.frame < 0) w.frame = static_cast<long>(w.engine->chipFrames);
+        },
+        &watch);
+    stolen->noteOn(1, newNote, 100);
+    for (std::size_t i = stealAt; i < s.size(); ++i) s[i] = left(*stolen);
+    for (int i = stealAt; i < stealAt + vr::VireoEngine::stealFadeFrames + 40; ++i) old[i] = left(*alone);
+    if (watch.frame < 0) return row; // the new note never started
+    row.keyOn = static_cast<int>(watch.frame);
+    if (row.keyOn + window > static_cast<int>(s.size())) return row;
+
+    // The new note on a free voice of an engine that has played nothing, keyed on at the same frame.
+    auto free = engineFor(v, stealRate);
+    std::vector<float> f(s.size(), 0.0f);
+    for (int i = 0; i < row.keyOn; ++i) f[i] = left(*free);
+    free->noteOn(1, newNote, 100);
+    for (std::size_t i = row.keyOn; i < f.size(); ++i) f[i] = left(*free);
+
+    // The output lags the chip by 15 samples (the resampling kernel's centre), so the fade that
+    // the engine applies to chip frames is heard that much later.
+    constexpr int lag = 15;
+    double peak = 0, largest = 0;
+    const int end = row.keyOn + window;
+    for (int i = stealAt - 50; i < end; ++i) {
+        const double expected = old[i] * fadeGain(i - lag - stealAt) + f[i];
+        peak = std::max(peak, std::abs(expected));
+        largest = std::max(largest, std::abs(s[i] - expected));
+    }
+    row.difference = peak > 0 ? largest / peak : 0;
+    for (int i = row.keyOn + 1; i < end; ++i) {
+        row.stolenStep = std::max(row.stolenStep, double(std::abs(s[i] - s[i - 1])));
+        row.freeStep = std::max(row.freeStep, double(std::abs(f[i] - f[i - 1])));
+    }
+    return row;
+}
+
+// A voice whose operators all attack at full rate jumps to full level at its key on, from wherever
+// its envelopes stood, so its stolen note can start exactly as on a free voice, and does. A voice
+// with a slower attack resumes it from where the old note's release has got to, 2.9 ms after the
+// steal, by design; those voices are counted but not compared.
+TEST(FourOpVoiceReuse, StolenNoteIsTheFadedOldNotePlusTheNewNoteAsOnAFreeVoice) {
+    const auto voices = allVoices([](const vr::Patch& p) { return p.data[53] == 7; }); // all with feedback 7
+    const auto rows = measureAll<StealRow>(voices, steal);
+    std::printf("%-9s %6s %11s %11s %8s %9s %10s\n", "model", "voices", "fast attack", "feedback 7", "matching",
+                "worst", "step ratio");
+    int all = 0, allFast = 0, allFeedback7 = 0, allMatching = 0;
+    for (int model : models) {
+        int count = 0, fast = 0, feedback7 = 0, matching = 0;
+        double worst = 0, worstStep = 0;
+        for (std::size_t k = 0; k < voices.size(); ++k) {
+            if (voices[k].model != model) continue;
+            const StealRow& r = rows[k];
+            const int feedback = voices[k].patch->data[53];
+            ++count;
+            ASSERT_GE(r.keyOn, 0) << voices[k].who << ": the stealing note never started";
+            if (!r.fastAttack) continue;
+            ++fast;
+            feedback7 += feedback == 7;
+            worst = std::max(worst, r.difference);
+            if (r.freeStep > 0) worstStep = std::max(worstStep, r.stolenStep / r.freeStep);
+            const bool match = r.difference <= 0.005;
+            matching += match;
+            EXPECT_TRUE(match) << voices[k].who << " (feedback " << feedback << "): differs by " << 100 * r.difference
+                               << " % of the peak";
+            EXPECT_LE(r.stolenStep, r.freeStep * 1.001 + 1e-6)
+                << voices[k].who << " (feedback " << feedback << "): onset step " << r.stolenStep << ", free "
+                << r.freeStep;
+        }
+        std::printf("%-9s %6d %11d %11d %8d %8.2f%% %10.3f\n", vr::modelName(model), count, fast, feedback7, matching,
+                    100 * worst, worstStep);
+        all += count;
+        allFast += fast;
+        allFeedback7 += feedback7;
+        allMatching += matching;
+    }
+    std::printf("%-9s %6d %11d %11d %8d\n", "all", all, allFast, allFeedback7, allMatching);
+    EXPECT_GT(allFeedback7, 0);
+}
+
+} // namespace
