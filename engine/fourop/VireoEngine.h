@@ -60,9 +60,13 @@ public:
     enum class Steal : std::uint8_t { none, queued, fading, waiting };
     // Length of the fade-out of a stolen voice's old note: 1.4 ms of chip frames.
     static constexpr int stealFadeFrames = 70;
-    // A new note whose attack does not start at full level keys on this many chip frames (2.9 ms)
-    // after its steal, so that the old note's envelope has released as far as it can.
-    static constexpr int stealReleaseFrames = 145;
+    // Chip frames after the mute of a stolen voice by which its channel is at rest on the chip, with
+    // a margin: the mute keys it off with release rate 15 (an effective rate of 62 or 63), which
+    // adds 8 to the attenuation on every envelope tick, a tick every third frame. From full level
+    // (0) to the bottom (1023) takes 128 ticks, the first at most three frames after the mute:
+    // 384 frames (7.7 ms). A new note keys on at the latest this long after the mute, even if the
+    // chip has not reported the channel idle.
+    static constexpr int stealRestFrames = 390;
 
     VireoEngine();
 
@@ -103,7 +107,8 @@ public:
     // Voice stealing. A stolen voice whose channel may still sound gets its new note only once the
     // old one is gone: the channel is sent to chip output 1 alone, the engine fades the difference
     // of the two outputs (that channel) to nothing, then silences the channel on the chip, keys it
-    // off with the fastest release and programs and keys on the new note from there.
+    // off with the fastest release, and programs and keys on the new note once the channel holds
+    // nothing of the old note that the new one would start from.
     void beginSteal(int voice);
     // Runs after every chip frame while a steal is under way.
     void advanceSteals();
@@ -149,7 +154,7 @@ public:
     std::uint64_t keyCounter = 0;
     std::array<Steal, numVoices> steals{};
     std::array<std::uint64_t, numVoices> stealFrame{};      // chipFrames when the voice was stolen
-    std::array<std::uint64_t, numVoices> stealKeyOnFrame{};  // chipFrames from which a waiting voice keys on
+    std::array<std::uint64_t, numVoices> dampFrame{};        // chipFrames when a waiting voice was muted
     std::array<std::uint64_t, numVoices> keyOnFrame{};       // chipFrames when the voice's note was keyed on
     std::array<std::uint64_t, numVoices> keyOffFrame{};      // chipFrames from which a held-back key off is written
     std::array<std::uint32_t, numVoices> endedLength{};      // chip frames that a note released before its key on lasted
@@ -193,6 +198,9 @@ private:
     void isolateChannel(int voice);
     // Mutes the channel of a faded voice and keys it off with the fastest release.
     void damp(int voice);
+    // Whether every operator of the voice's patch attacks at full rate, so that its key on jumps
+    // to full level from wherever the envelopes stand (a global attack factor above 1 may slow it).
+    bool attacksAtFullRate(int voice) const;
     // Forgets the steal of a voice that is silenced or freed.
     void cancelSteal(int voice);
     // One chip frame as heard: output 0 plus the fading channel (output 1 minus output 0) at the

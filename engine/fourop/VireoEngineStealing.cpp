@@ -2,10 +2,14 @@
 // sounds would restart its phases mid-waveform, so a stolen voice's old note is faded out first:
 // its channel goes to chip output 1 alone, and since every other channel sits on both outputs,
 // output 1 minus output 0 is that channel. The engine fades the difference out over 1.4 ms, then
-// mutes the channel and keys it off with the fastest release, and keys the new note on from there
-// (as soon as operator 1's feedback has forgotten the old note for a voice whose operators attack
-// at full level, else 2.9 ms after the steal). Steals during a running fade wait for it to end and
-// then fade together, so a new note keys on at most about 2.9 ms late.
+// mutes the channel and keys it off with the fastest release, and keys the new note on once the
+// channel holds nothing of the old note, so that the new note starts exactly as on a free voice:
+// for a voice whose operators all attack at full rate (their key on jumps to full level from
+// wherever the envelopes stand) as soon as operator 1's feedback has forgotten the old note, two
+// frames after the mute; for a slower attack, which resumes from the level it finds, once the
+// channel has released to the bottom and is at rest (at most 7.7 ms after the mute). A new note
+// thus keys on 1.4 ms late with a full-rate attack and at most 9.1 ms late with a slower one. Steals
+// during a running fade wait for it to end and then fade together, which adds up to another 1.4 ms.
 #include "fourop/VireoEngine.h"
 
 #include <algorithm>
@@ -67,13 +71,7 @@ void VireoEngine::advanceSteals() {
             if (steals[voice] != Steal::fading) continue;
             damp(voice);
             steals[voice] = Steal::waiting;
-            // The mute and the key off take effect on the next frame; the key on follows them.
-            std::uint64_t keyOn = chipFrames + 1;
-            const auto& p = patchSlots[voices[voice].slot].data;
-            for (int k = 0; k < 4; ++k)
-                if (p[Patch::opBlockSize * k] != 31 || globalTone.attack > 1.0f)
-                    keyOn = std::max(keyOn, stealFrame[voice] + stealReleaseFrames);
-            stealKeyOnFrame[voice] = keyOn;
+            dampFrame[voice] = chipFrames;
         }
         for (int voice = 0; voice < numVoices; ++voice) {
             if (steals[voice] != Steal::queued) continue;
@@ -83,18 +81,29 @@ void VireoEngine::advanceSteals() {
         }
     }
     for (int voice = 0; voice < numVoices; ++voice) {
-        // Operator 1 adds its last two outputs to its phase (feedback), and the chip keeps them
-        // across a key on. Muted, it outputs exactly 0, so two frames after the mute nothing of
-        // the old note is left there, and the new note starts as on a free voice.
-        if (steals[voice] != Steal::waiting || chipFrames < stealKeyOnFrame[voice] ||
-            !chip.feedbackClear(voice))
-            continue;
+        if (steals[voice] != Steal::waiting) continue;
+        // The mute and the key off take effect on the frame after the damp; the key on follows
+        // them. Operator 1 adds its last two outputs to its phase (feedback), and the chip keeps
+        // them across a key on; muted, it outputs exactly 0, so two frames after the mute nothing
+        // of the old note is left there. A full-rate attack starts from full level whatever the
+        // envelopes, a slower one from where they stand: it waits until the channel is at rest.
+        const std::uint64_t waited = chipFrames - dampFrame[voice];
+        const bool clear = waited >= 1 && chip.feedbackClear(voice) && (chip.idle(voice) || attacksAtFullRate(voice));
+        if (!clear && waited < stealRestFrames) continue;
         steals[voice] = Steal::none;
         // Everything again from the voice's record, then the key on, also for a note that has
         // ended meanwhile: it keys off again after as long as it lasted.
         programSlot(voice, false, true);
         startDeferredNote(voice);
     }
+}
+
+bool VireoEngine::attacksAtFullRate(int voice) const {
+    if (globalTone.attack > 1.0f) return false;
+    const auto& p = patchSlots[voices[voice].slot].data;
+    for (int k = 0; k < 4; ++k)
+        if (p[Patch::opBlockSize * k] != 31) return false;
+    return true;
 }
 
 float VireoEngine::mixFrame(float output0, float output1) const {

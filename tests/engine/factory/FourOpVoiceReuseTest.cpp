@@ -3,8 +3,8 @@
 // an engine whose eight voices have all played and rung out sounds as on an engine that has played
 // nothing: the same peak within 1 dB, and an onset no later. A note that steals a sounding voice
 // (at a 50 kHz host rate, one chip frame per sample) is the old note faded out plus the new note as
-// it starts on a free voice, and its onset is no sharper than that free onset, for every voice whose
-// operators all attack at full rate, feedback 7 among them.
+// it starts on a free voice, and its onset is no sharper than that free onset, for every voice,
+// slow attacks and feedback 7 among them.
 #include "Audition.h"
 
 #include "fourop/FactoryVoices.h"
@@ -34,13 +34,13 @@ struct Voice {
 };
 
 // Every voice of every model; under the sanitizers a sample of them, plus every voice that `keep`
-// names.
-std::vector<Voice> allVoices(bool (*keep)(const vr::Patch&) = nullptr) {
+// names (given the voice and its index in its model's list).
+std::vector<Voice> allVoices(bool (*keep)(const vr::Patch&, std::size_t) = nullptr) {
     std::vector<Voice> voices;
     for (int model : models) {
         const auto& list = vr::modelFactoryPatches(model);
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (i % audition::stride == 0 || (keep != nullptr && keep(list[i])))
+            if (i % audition::stride == 0 || (keep != nullptr && keep(list[i], i)))
                 voices.push_back({model, i, &list[i], std::string(vr::modelName(model)) + " #" + std::to_string(i + 1) + " " + list[i].name()});
     }
     return voices;
@@ -238,8 +238,8 @@ std::unique_ptr<vr::VireoEngine> busyEngine(const Voice& v) {
     return engine;
 }
 
-// Gain of the fade of a stolen note, `n` chip frames after its steal: a smoothstep from 1 down to 0
-// over the engine's fade length.
+// Gain of the fade of a stolen note on its n-th chip frame (n = 1 for the frame generated with the
+// note-on's sample): a smoothstep from 1 down to 0 over the engine's fade length.
 float fadeGain(int n) {
     if (n <= 0) return 1.0f;
     if (n >= vr::VireoEngine::stealFadeFrames) return 0.0f;
@@ -247,10 +247,21 @@ float fadeGain(int n) {
     return 1.0f - t * t * (3.0f - 2.0f * t);
 }
 
+// The left chip frame that the engine's last output sample generated (at a 50 kHz host rate every
+// sample generates exactly one).
+float newestFrame(const vr::VireoEngine& engine) {
+    return engine.history[(engine.historyPos + vr::VireoEngine::historySize - 1) % vr::VireoEngine::historySize][0];
+}
+
+// Chip frames from a stolen note's note-on until its key on at the latest: its fade, then as long as
+// the fastest release takes to bring the old note from full level to the bottom.
+constexpr int longestWait = vr::VireoEngine::stealFadeFrames + vr::VireoEngine::stealRestFrames;
+
 struct StealRow {
     bool fastAttack = false; // every operator attacks at full rate (its key on jumps to full level)
-    int keyOn = -1;          // sample at whose frame the new note's key on was written
-    double difference = 0;   // largest |stolen - (faded old + free new)|, relative to the peak
+    int keyOn = -1;          // chip frame count when the new note's key on was written
+    int rest = -1;           // chip frame count when the stolen channel was first idle on the chip
+    double difference = 1;   // largest |stolen - (faded old + free new)|, relative to the peak
     double stolenStep = 0, freeStep = 0; // largest sample-to-sample steps from the key on
 };
 
@@ -260,19 +271,28 @@ struct KeyOnWatch {
     long frame = -1;
 };
 
+bool fastAttack(const vr::Patch& p) {
+    bool fast = true;
+    for (int k = 0; k < 4; ++k) fast &= p.data[vr::Patch::opBlockSize * k] == 31;
+    return fast;
+}
+
 StealRow steal(const Voice& v) {
     StealRow row;
-    const auto& p = v.patch->data;
-    row.fastAttack = true;
-    for (int k = 0; k < 4; ++k) row.fastAttack &= p[vr::Patch::opBlockSize * k] == 31;
+    row.fastAttack = fastAttack(*v.patch);
 
     constexpr int oldNote = 60, newNote = 67;
     auto stolen = busyEngine(v);
     stolen->noteOn(1, oldNote, 100);
     for (int k = 0; k < 7; ++k) stolen->noteOn(quietChannel, 50 + 3 * k, 100);
-    std::vector<float> s(stealAt + 400 + window), old(s.size(), 0.0f);
-    for (int i = 0; i < stealAt; ++i) s[i] = old[i] = left(*stolen);
-    auto alone = std::make_unique<vr::VireoEngine>(*stolen); // the old note left to play on
+    // The rendered output, and the old note's chip frames: before the steal and, left to play on
+    // without it, through its fade.
+    std::vector<float> s(stealAt + longestWait + window), old(stealAt + vr::VireoEngine::stealFadeFrames, 0.0f);
+    for (int i = 0; i < stealAt; ++i) {
+        s[i] = left(*stolen);
+        old[i] = newestFrame(*stolen);
+    }
+    auto alone = std::make_unique<vr::VireoEngine>(*stolen);
 
     KeyOnWatch watch{stolen.get()};
     stolen->chip.observeWrites(
@@ -282,11 +302,17 @@ StealRow steal(const Voice& v) {
         },
         &watch);
     stolen->noteOn(1, newNote, 100);
-    for (std::size_t i = stealAt; i < s.size(); ++i) s[i] = left(*stolen);
-    for (int i = stealAt; i < stealAt + vr::VireoEngine::stealFadeFrames + 40; ++i) old[i] = left(*alone);
+    for (std::size_t i = stealAt; i < s.size(); ++i) {
+        s[i] = left(*stolen);
+        if (row.rest < 0 && stolen->chip.idle(0)) row.rest = static_cast<int>(stolen->chipFrames);
+    }
+    for (std::size_t i = stealAt; i < old.size(); ++i) {
+        left(*alone);
+        old[i] = newestFrame(*alone);
+    }
     if (watch.frame < 0) return row; // the new note never started
     row.keyOn = static_cast<int>(watch.frame);
-    if (row.keyOn + window > static_cast<int>(s.size())) return row;
+    if (row.keyOn + window > static_cast<int>(s.size())) return row; // too late to be compared
 
     // The new note on a free voice of an engine that has played nothing, keyed on at the same frame.
     auto free = engineFor(v, stealRate);
@@ -295,13 +321,21 @@ StealRow steal(const Voice& v) {
     free->noteOn(1, newNote, 100);
     for (std::size_t i = row.keyOn; i < f.size(); ++i) f[i] = left(*free);
 
-    // The output lags the chip by 15 samples (the resampling kernel's centre), so the fade that
-    // the engine applies to chip frames is heard that much later.
-    constexpr int lag = 15;
+    // The old note as the engine fades it: each chip frame at its gain, then through the engine's
+    // output kernel (at this host rate every sample takes the same row of taps, tap k weighing the
+    // frame k samples back).
+    const float* taps = stolen->sincTable[std::clamp(static_cast<int>(stolen->phase * vr::VireoEngine::sincRows), 0,
+                                                     vr::VireoEngine::sincRows - 1)];
+    const auto fadedOld = [&](int i) {
+        double sum = 0;
+        for (int k = 0; k < vr::VireoEngine::sincTaps; ++k)
+            if (i - k < static_cast<int>(old.size())) sum += taps[k] * fadeGain(i - k - stealAt + 1) * old[i - k];
+        return sum;
+    };
     double peak = 0, largest = 0;
     const int end = row.keyOn + window;
     for (int i = stealAt - 50; i < end; ++i) {
-        const double expected = old[i] * fadeGain(i - lag - stealAt) + f[i];
+        const double expected = fadedOld(i) + f[i];
         peak = std::max(peak, std::abs(expected));
         largest = std::max(largest, std::abs(s[i] - expected));
     }
@@ -313,47 +347,75 @@ StealRow steal(const Voice& v) {
     return row;
 }
 
-// A voice whose operators all attack at full rate jumps to full level at its key on, from wherever
-// its envelopes stood, so its stolen note can start exactly as on a free voice, and does. A voice
-// with a slower attack resumes it from where the old note's release has got to, 2.9 ms after the
-// steal, by design; those voices are counted but not compared.
+// Median and largest of a list of key-on delays, in ms at the 50 kHz host rate ("-" when empty).
+std::string lateness(std::vector<int> frames) {
+    if (frames.empty()) return "-";
+    std::sort(frames.begin(), frames.end());
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f / %.2f", frames[frames.size() / 2] / 50.0, frames.back() / 50.0);
+    return text;
+}
+
+// Every voice, whatever its attack: a voice whose operators all attack at full rate jumps to full
+// level at its key on from wherever its envelopes stood, and keys on as soon as operator 1's feedback
+// has forgotten the old note; a voice with a slower attack keys on once the old note has released
+// to the bottom on the chip, so that its attack starts from silence, as on a free voice. The table
+// also gives how late the new notes key on after their note-on (median / worst, ms), by attack.
 TEST(FourOpVoiceReuse, StolenNoteIsTheFadedOldNotePlusTheNewNoteAsOnAFreeVoice) {
-    const auto voices = allVoices([](const vr::Patch& p) { return p.data[53] == 7; }); // all with feedback 7
+    // Under the sanitizers: besides the sample, every feedback-7 voice and every third slow attack.
+    const auto voices = allVoices([](const vr::Patch& p, std::size_t i) {
+        return p.data[53] == 7 || (!fastAttack(p) && i % 3 == 0);
+    });
     const auto rows = measureAll<StealRow>(voices, steal);
-    std::printf("%-9s %6s %11s %11s %8s %9s %10s\n", "model", "voices", "fast attack", "feedback 7", "matching",
-                "worst", "step ratio");
-    int all = 0, allFast = 0, allFeedback7 = 0, allMatching = 0;
+    std::printf("%-9s %6s %11s %10s %8s %8s %10s | %-13s %-13s\n", "model", "voices", "slow attack", "feedback 7",
+                "matching", "worst", "step ratio", "late, fast", "late, slow");
+    int all = 0, allSlow = 0, allFeedback7 = 0, allMatching = 0;
+    std::vector<int> allFastLate, allSlowLate;
     for (int model : models) {
-        int count = 0, fast = 0, feedback7 = 0, matching = 0;
+        int count = 0, slow = 0, feedback7 = 0, matching = 0;
         double worst = 0, worstStep = 0;
+        std::vector<int> fastLate, slowLate;
         for (std::size_t k = 0; k < voices.size(); ++k) {
             if (voices[k].model != model) continue;
             const StealRow& r = rows[k];
             const int feedback = voices[k].patch->data[53];
             ++count;
-            ASSERT_GE(r.keyOn, 0) << voices[k].who << ": the stealing note never started";
-            if (!r.fastAttack) continue;
-            ++fast;
+            slow += !r.fastAttack;
             feedback7 += feedback == 7;
+            ASSERT_GE(r.keyOn, 0) << voices[k].who << ": the stealing note never started";
+            const int late = r.keyOn - stealAt;
+            ASSERT_LE(late, longestWait) << voices[k].who << ": keyed on too late to be compared";
+            (r.fastAttack ? fastLate : slowLate).push_back(late);
+            // A slower attack keys on as soon as the old note has come to rest, no later.
+            if (!r.fastAttack) {
+                EXPECT_EQ(r.keyOn, r.rest) << voices[k].who << ": keyed on at " << r.keyOn << ", channel idle from "
+                                           << r.rest;
+            }
             worst = std::max(worst, r.difference);
             if (r.freeStep > 0) worstStep = std::max(worstStep, r.stolenStep / r.freeStep);
             const bool match = r.difference <= 0.005;
             matching += match;
-            EXPECT_TRUE(match) << voices[k].who << " (feedback " << feedback << "): differs by " << 100 * r.difference
-                               << " % of the peak";
+            EXPECT_TRUE(match) << voices[k].who << " (feedback " << feedback << ", "
+                               << (r.fastAttack ? "fast" : "slow") << " attack): differs by "
+                               << 100 * r.difference << " % of the peak";
             EXPECT_LE(r.stolenStep, r.freeStep * 1.001 + 1e-6)
                 << voices[k].who << " (feedback " << feedback << "): onset step " << r.stolenStep << ", free "
                 << r.freeStep;
         }
-        std::printf("%-9s %6d %11d %11d %8d %8.2f%% %10.3f\n", vr::modelName(model), count, fast, feedback7, matching,
-                    100 * worst, worstStep);
+        std::printf("%-9s %6d %11d %10d %8d %7.4f%% %10.3f | %-13s %-13s\n", vr::modelName(model), count, slow,
+                    feedback7, matching, 100 * worst, worstStep, lateness(fastLate).c_str(),
+                    lateness(slowLate).c_str());
         all += count;
-        allFast += fast;
+        allSlow += slow;
         allFeedback7 += feedback7;
         allMatching += matching;
+        allFastLate.insert(allFastLate.end(), fastLate.begin(), fastLate.end());
+        allSlowLate.insert(allSlowLate.end(), slowLate.begin(), slowLate.end());
     }
-    std::printf("%-9s %6d %11d %11d %8d\n", "all", all, allFast, allFeedback7, allMatching);
+    std::printf("%-9s %6d %11d %10d %8d %8s %10s | %-13s %-13s\n", "all", all, allSlow, allFeedback7, allMatching, "",
+                "", lateness(allFastLate).c_str(), lateness(allSlowLate).c_str());
     EXPECT_GT(allFeedback7, 0);
+    EXPECT_GT(allSlow, 0);
 }
 
 } // namespace

@@ -80,6 +80,30 @@ TEST_F(VireoEngineTest, NoteReleasedBeforeItsStolenVoiceIsReadyStillSoundsForIts
     }
 }
 
+TEST_F(VireoEngineTest, StolenSlowAttackKeysOnOnceItsChannelIsAtRestWhereverTheEnvelopeClockStands) {
+    // Operator 1 attacks below full rate, so the new note's attack must start from the bottom.
+    // The old notes hold all four operators at full level, the longest way down for the fastest
+    // release; the steal comes at each phase of the chip's three-frame envelope clock.
+    for (int phase = 0; phase < 3; ++phase) {
+        SCOPED_TRACE(phase);
+        engine->prepare(50000.0);
+        usePatch([](Patch& p) { p.data[0] = 30; });
+        for (int n = 0; n < 8; ++n) engine->noteOn(1, 60 + n, 100);
+        for (int frame = 0; frame < 5000 + phase; ++frame) engine->next();
+        engine->noteOn(1, 72, 100);
+        writes.clear();
+        bool wasIdle = false;
+        int frame = 0;
+        for (; frame < VireoEngine::stealFadeFrames + VireoEngine::stealRestFrames && keyEvents(0).size() < 2; ++frame) {
+            wasIdle = engine->chip.idle(0);
+            engine->next();
+        }
+        ASSERT_EQ(keyEvents(0), (std::vector<bool>{false, true})) << "after " << frame << " frames";
+        EXPECT_TRUE(engine->chip.idle(0)) << "keyed on after " << frame << " frames, before the channel came to rest";
+        EXPECT_FALSE(wasIdle) << "keyed on after " << frame << " frames, later than the channel came to rest";
+    }
+}
+
 TEST_F(VireoEngineTest, NoteReleasedAsSoonAsItIsKeyedOnKeepsItsKeyForAFrame) {
     // A free voice: its key on reaches the chip with the next frame, and the key off after it.
     engine->prepare(50000.0);

@@ -1,6 +1,7 @@
 // Stolen voices of the four-operator engine, judged by their sound: the onset of a note that
 // steals a sounding voice must be no sharper (largest sample-to-sample step) than the same note's
-// onset on a free voice, and may come at most 3 ms late. Measured on every model's LFO speed scale
+// onset on a free voice, and may come at most 3 ms late (these voices attack at full rate; a slower
+// attack waits until its channel is at rest, up to 9 ms). Measured on every model's LFO speed scale
 // and at two host rates, with the stolen voice alone audible: the other held voices play on a
 // second part whose volume is 0, so they keep their voices but add nothing to the output.
 #include "fourop/VireoEngine.h"
