@@ -1,11 +1,14 @@
 // Helpers of the frame, layout, painting and looks tests: mouse events delivered straight to a
-// component, colour comparison with a tolerance and a look at what a snapshot shows.
+// component, the pointer driven through the window's peer, colour comparison with a tolerance and a
+// look at what a snapshot shows.
 #pragma once
 
 #include "Support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace juce
 {
@@ -30,6 +33,123 @@ inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> position,
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
                             juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
                             &c, now, position, now, clicks, false);
+}
+
+// The mouse pointer driven as the X server's events drive it: the window is put on the desktop, and
+// each move, press and release reaches the peer of the window under the pointer, which finds the
+// component there, sends it the mouse events and counts clicks as for a real pointer. The server's
+// own pointer is parked outside the window, so that it sends nothing in between.
+class Pointer
+{
+public:
+    explicit Pointer(juce::Component& window)
+    {
+        if (!window.isOnDesktop()) window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setTopLeftPosition(0, 0);
+        window.setVisible(true);
+        window.toFront(true);
+        runMessages(100);
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        juce::Desktop::setMousePosition(window.getScreenBounds().contains(screen.getBottomRight() - juce::Point<int>(1, 1))
+                                            ? screen.getTopLeft()
+                                            : screen.getBottomRight() - juce::Point<int>(1, 1));
+        runMessages(50);
+    }
+    ~Pointer()
+    {
+        release();
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+    }
+
+    // Moves the pointer to a point of a component (of the window or of another window on the desktop).
+    void moveTo(juce::Component& c, juce::Point<int> local)
+    {
+        auto* top = c.getTopLevelComponent();
+        peer = top->getPeer();
+        position = top->getLocalPoint(&c, local).toFloat();
+        send();
+    }
+    void moveTo(juce::Component& c) { moveTo(c, c.getLocalBounds().getCentre()); }
+
+    void press()
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withFlags(juce::ModifierKeys::leftButtonModifier);
+        send();
+    }
+    void release()
+    {
+        if (!juce::ModifierKeys::currentModifiers.isLeftButtonDown()) return;
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        send();
+    }
+
+    // A click at the component's centre or at a point of it; the next click comes a second later,
+    // so it is not taken for the second half of a double-click.
+    void click(juce::Component& c) { click(c, c.getLocalBounds().getCentre()); }
+    void click(juce::Component& c, juce::Point<int> local)
+    {
+        moveTo(c, local);
+        press();
+        release();
+        time += 1000;
+    }
+    void doubleClick(juce::Component& c)
+    {
+        moveTo(c);
+        press();
+        release();
+        time += 100;
+        press();
+        release();
+        time += 1000;
+    }
+
+private:
+    void send()
+    {
+        if (!juce::ComponentPeer::isValidPeer(peer)) return;
+        time += 10;
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position,
+                               juce::ModifierKeys::currentModifiers, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    juce::ComponentPeer* peer = nullptr;
+    juce::Point<float> position;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+// The pop-up menu open on the desktop (a combo box's list), or null.
+inline juce::Component* openMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent(i); c->isShowing() && c->isCurrentlyModal(false)
+                                               && dynamic_cast<juce::AudioProcessorEditor*>(c) == nullptr)
+            return c;
+    return nullptr;
+}
+
+// Opens a combo box's list with a click and chooses the item at index (headings count too) with a
+// second click, as a person does; the list is gone afterwards.
+inline void choose(Pointer& pointer, juce::ComboBox& box, int index)
+{
+    pointer.click(box);
+    runMessages(150); // the list opens asynchronously
+    auto* menu = openMenu();
+    ASSERT_NE(menu, nullptr) << "no list opened";
+    std::vector<juce::Component*> rows;
+    for (auto* child : menu->getChildren())
+        if (child->isVisible()) rows.push_back(child);
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->getY() < b->getY(); });
+    ASSERT_LT(index, static_cast<int>(rows.size()));
+    auto& row = *rows[static_cast<size_t>(index)];
+    pointer.moveTo(row, row.getLocalBounds().getCentre() - juce::Point<int>(8, 0));
+    pointer.moveTo(row);
+    runMessages(300); // a list takes no release in its first quarter of a second
+    pointer.click(row);
+    runMessages(100);
+    EXPECT_EQ(openMenu(), nullptr) << "the list stayed open";
 }
 
 // True when each channel of a pixel lies within the tolerance of the expected colour.

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace synctest
@@ -66,7 +68,8 @@ inline bool pageMarked(VrEditorInspector in)
                        [](const auto& f) { return f->label.getText() == "page marker"; });
 }
 
-// Counts every parameter change the processor reports, from any source.
+// Counts every parameter change the processor reports, from any source, and the change gestures
+// begun and ended as the host hears of them.
 struct WriteCounter : juce::AudioProcessorParameter::Listener
 {
     explicit WriteCounter(VrProcessor& p) : processor(p)
@@ -78,10 +81,30 @@ struct WriteCounter : juce::AudioProcessorParameter::Listener
         for (auto* q : processor.getParameters()) q->removeListener(this);
     }
     void parameterValueChanged(int index, float) override { changed.push_back(index); }
-    void parameterGestureChanged(int, bool) override {}
+    void parameterGestureChanged(int index, bool starting) override
+    {
+        auto& counts = gestures[index];
+        ++(starting ? counts.first : counts.second);
+    }
+
+    // Gestures of one parameter: begun, ended.
+    std::pair<int, int> gesturesOf(const juce::String& id) const
+    {
+        for (auto* q : processor.getParameters())
+            if (auto* r = dynamic_cast<juce::RangedAudioParameter*>(q); r != nullptr && r->getParameterID() == id)
+                if (auto it = gestures.find(r->getParameterIndex()); it != gestures.end()) return it->second;
+        return {0, 0};
+    }
+    // Parameters with more gestures begun than ended.
+    int openGestures() const
+    {
+        return static_cast<int>(std::count_if(gestures.begin(), gestures.end(),
+                                              [](const auto& g) { return g.second.first != g.second.second; }));
+    }
 
     VrProcessor& processor;
     std::vector<int> changed;
+    std::map<int, std::pair<int, int>> gestures; // by parameter index: begun, ended
 };
 
 // Records the areas a component asks to repaint (installed as the component's cached image, which
