@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@ inline void runMessages(int milliseconds)
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
     while (juce::Time::getMillisecondCounter() < end)
         if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
+}
+
+// Runs the message loop until done() holds, for at most a while; returns whether it holds.
+inline bool runMessagesUntil(const std::function<bool()>& done, int milliseconds = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end) return false;
+        if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
+    }
+    return true;
 }
 
 // A left-button mouse event at a position local to the component (clicks = 2 for a double-click).
@@ -135,9 +148,9 @@ inline juce::Component* openMenu()
 inline void choose(Pointer& pointer, juce::ComboBox& box, int index)
 {
     pointer.click(box);
-    runMessages(150); // the list opens asynchronously
+    ASSERT_TRUE(runMessagesUntil([] { return openMenu() != nullptr; })) << "no list opened";
     auto* menu = openMenu();
-    ASSERT_NE(menu, nullptr) << "no list opened";
+    const auto opened = juce::Time::getMillisecondCounter();
     std::vector<juce::Component*> rows;
     for (auto* child : menu->getChildren())
         if (child->isVisible()) rows.push_back(child);
@@ -146,10 +159,11 @@ inline void choose(Pointer& pointer, juce::ComboBox& box, int index)
     auto& row = *rows[static_cast<size_t>(index)];
     pointer.moveTo(row, row.getLocalBounds().getCentre() - juce::Point<int>(8, 0));
     pointer.moveTo(row);
-    runMessages(300); // a list takes no release in its first quarter of a second
+    // A list takes no release in its first quarter of a second.
+    runMessagesUntil([opened] { return juce::Time::getMillisecondCounter() > opened + 300; });
     pointer.click(row);
-    runMessages(100);
-    EXPECT_EQ(openMenu(), nullptr) << "the list stayed open";
+    EXPECT_TRUE(runMessagesUntil([] { return openMenu() == nullptr; })) << "the list stayed open";
+    runMessages(20); // the choice reaches the combo box
 }
 
 // True when each channel of a pixel lies within the tolerance of the expected colour.

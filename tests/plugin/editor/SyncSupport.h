@@ -1,6 +1,6 @@
 // Helpers of the synchronisation, preset-list, effect-time and hot-spot tests: reading a combo
-// box's headings and items in order, counting parameter writes, rendering a block with MIDI,
-// placing the picture as the layout does, and clicking on the window.
+// box's headings and items in order, counting parameter writes and gestures, rendering a block with
+// MIDI, sizing the window, and clicking on the window.
 #pragma once
 
 #include "Support.h"
@@ -136,18 +136,10 @@ inline void render(VrProcessor& p, juce::MidiBuffer midi)
     p.processBlock(buffer, midi);
 }
 
-// The picture's rectangle for a window size, as the layout computes it.
-inline juce::Rectangle<int> facadeFor(int w, int h)
-{
-    const int fw = std::min(w, static_cast<int>(h * 0.43 * 3.0));
-    return {(w - fw) / 2, 54, fw, fw / 3};
-}
-
-// Sizes the window and places the picture there.
+// Sizes the window and returns where its layout put the picture.
 inline juce::Rectangle<int> place(VrEditorInspector in, int w, int h)
 {
     in.e.setSize(w, h);
-    in.facadeRect() = facadeFor(w, h);
     return in.facadeRect();
 }
 
