@@ -17,6 +17,41 @@ struct Case
     std::function<void(VrProcessor&)> meanwhile;    // what the host changes during the drag
     std::function<void(pagestest::PagesWindow&)> shown; // what the rebuilt page shows
 };
+
+// Presses the case's field near the right end of its track, lets the host change what it changes,
+// ticks, drags on, ticks, releases and ticks once more, counting the gestures the host hears.
+void dragWhileTheHostChanges(const Case& c)
+{
+    pagestest::PagesWindow w;
+    auto in = w.inspect();
+    edtest::automate(w.p(), "dxExtended", 0.0f);
+    w.show(c.view);
+    in.tick();
+    frametest::Pointer pointer(*w.editor);
+    synctest::WriteCounter host(w.p());
+
+    auto* field = w.field(c.field);
+    ASSERT_NE(field, nullptr);
+    juce::Component::SafePointer<juce::Slider> slider(&field->slider);
+    const int track = slider->getWidth() - 48, y = slider->getHeight() / 2; // the value box is at the right
+    pointer.moveTo(*slider, {track * 9 / 10, y});
+    pointer.press();
+    c.meanwhile(w.p());
+    in.tick();
+    ASSERT_NE(slider, nullptr) << "the field went away under the mouse; gestures begun "
+                               << host.gesturesOf(c.field).first << ", ended " << host.gesturesOf(c.field).second;
+    pointer.moveTo(*slider, {track * 3 / 4, y}); // dragging on
+    in.tick();
+    ASSERT_NE(slider, nullptr) << "the field went away under the mouse";
+    EXPECT_EQ(host.gesturesOf(c.field), (std::pair{1, 0}));
+
+    pointer.release();
+    EXPECT_EQ(host.gesturesOf(c.field), (std::pair{1, 1}));
+    in.tick();
+    EXPECT_EQ(slider, nullptr) << "the page is rebuilt at the tick after the release";
+    EXPECT_EQ(host.openGestures(), 0);
+    c.shown(w);
+}
 } // namespace
 
 TEST(PagesGestures, ARebuildWaitsForTheDraggedFieldAndEveryGestureEnds)
@@ -39,32 +74,6 @@ TEST(PagesGestures, ARebuildWaitsForTheDraggedFieldAndEveryGestureEnds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        pagestest::PagesWindow w;
-        auto in = w.inspect();
-        edtest::automate(w.p(), "dxExtended", 0.0f);
-        w.show(c.view);
-        in.tick();
-        frametest::Pointer pointer(*w.editor);
-        synctest::WriteCounter host(w.p());
-
-        auto* field = w.field(c.field);
-        ASSERT_NE(field, nullptr);
-        juce::Component::SafePointer<juce::Slider> slider(&field->slider);
-        const int track = slider->getWidth() - 48, y = slider->getHeight() / 2; // the value box is at the right
-        pointer.moveTo(*slider, {track * 9 / 10, y});
-        pointer.press();
-        c.meanwhile(w.p());
-        in.tick();
-        pointer.moveTo(*slider, {track * 3 / 4, y}); // dragging on
-        in.tick();
-        ASSERT_NE(slider, nullptr) << "the field went away under the mouse";
-        EXPECT_EQ(host.gesturesOf(c.field), (std::pair{1, 0}));
-
-        pointer.release();
-        EXPECT_EQ(host.gesturesOf(c.field), (std::pair{1, 1}));
-        in.tick();
-        EXPECT_EQ(slider, nullptr) << "the page is rebuilt at the tick after the release";
-        EXPECT_EQ(host.openGestures(), 0);
-        c.shown(w);
+        dragWhileTheHostChanges(c);
     }
 }
