@@ -1,8 +1,11 @@
 // The plug-in's real window in a real host: the built bundle loaded through the framework's VST3
 // hosting, its editor created by the host and put in a top-level window on a desktop with a window
-// manager, and a screenshot of the X server checked where the window should show the front-panel
-// picture, the LCD, the keyboard and the panels. The screenshot stays in the build folder to look at.
+// manager, and screenshots of the X server checked where the window should show the front-panel
+// picture, the LCD, the keyboard and the panels, at its opening size, its smallest, and below the
+// smallest, where a host that ignores the size limits puts it. The screenshots stay in the build
+// folder to look at.
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -135,6 +138,60 @@ TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
     auto smallAt = [&](int x, int y) { return small.getPixelAt(topLeft.x + x, topLeft.y + y); };
     EXPECT_TRUE(near(smallAt(486, 135), juce::Colour(0xffa6b962), 6)) << "LCD glass at 1120 x 800";
     EXPECT_TRUE(near(smallAt(20, 46), juce::Colour(0xff15191c), 6)) << "background left of the picture";
+}
+
+namespace
+{
+// Resizes the plug-in's own window inside the host's, without asking the plug-in which sizes it
+// takes, as a host that ignores its size limits does: the host's embedding of the plug-in's window
+// is resized, and with it the plug-in's window.
+bool forcePluginWindowSize(juce::Component& hostEditor, int width, int height)
+{
+    for (auto* child : hostEditor.getChildren())
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*>(child))
+        {
+            embedding->setSize(width, height);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+// A host that ignores the window's size limits makes it 1000 x 700: the window keeps the layout of
+// its smallest size (1120 x 800) and the host shows what fits, nothing laid over anything else.
+TEST(WindowTest, ForcedBelowItsSmallestSizeTheWindowKeepsItsSmallestLayout)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
+    HostedWindow hosted;
+    ASSERT_NE(hosted.editor, nullptr);
+    auto& editor = hosted.editor;
+    runMessages(1000);
+    ASSERT_TRUE(forcePluginWindowSize(*editor, 1000, 700));
+    runMessages(1000);
+
+    const auto screen = grabScreen(juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1000x700.png"));
+    ASSERT_TRUE(screen.isValid());
+    const auto origin = editor->getScreenPosition();
+    auto at = [&](int x, int y) { return screen.getPixelAt(origin.x + x, origin.y + y); };
+    struct Sample
+    {
+        const char* what;
+        int x, y;
+        juce::Colour colour;
+    };
+    // The smallest layout: picture (44, 54, 1032, 344), content panel (20, 450, 1080, 220), the
+    // divider at 800 - 126; right of x 1000 the host's own black.
+    const Sample samples[]{
+        {"LCD glass", 486, 135, juce::Colour(0xffa6b962)},
+        {"background left of the picture", 20, 46, juce::Colour(0xff15191c)},
+        {"content panel margin", 17, 600, juce::Colour(0xff20262b)},
+        {"divider of the smallest layout", 500, 674, juce::Colour(0xff313c43)},
+        {"the host beyond the window", 1100, 300, juce::Colours::black},
+    };
+    for (const auto& s : samples)
+        EXPECT_TRUE(near(at(s.x, s.y), s.colour, 6))
+            << s.what << ": 0x" << at(s.x, s.y).toDisplayString(false) << " instead of 0x"
+            << s.colour.toDisplayString(false);
 }
 
 namespace
