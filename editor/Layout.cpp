@@ -185,21 +185,29 @@ void VrEditor::resized()
 void VrEditor::paint(juce::Graphics& g)
 {
     const int W = layoutBounds().getWidth(), H = layoutBounds().getHeight();
-    g.fillAll(vrpalette::bg);
 
     // The picture, stretched into facadeRect: scaled once per size and pixel scale, then copied.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int scaledWidth = juce::roundToInt(static_cast<float>(facadeRect.getWidth()) * pixelScale);
     const int scaledHeight = juce::roundToInt(static_cast<float>(facadeRect.getHeight()) * pixelScale);
-    if (facade.isValid() && scaledWidth > 0 && scaledHeight > 0
-        && (scaledFacade.getWidth() != scaledWidth || scaledFacade.getHeight() != scaledHeight))
+    const bool pictureShows = facade.isValid() && scaledWidth > 0 && scaledHeight > 0;
+    if (pictureShows && (scaledFacade.getWidth() != scaledWidth || scaledFacade.getHeight() != scaledHeight))
     {
         scaledFacade = juce::Image(facade.getFormat(), scaledWidth, scaledHeight, true);
         juce::Graphics scaling(scaledFacade);
         scaling.drawImage(facade, scaledFacade.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
-    if (scaledWidth > 0 && scaledHeight > 0 && scaledFacade.isValid())
-        g.drawImage(scaledFacade, facadeRect.toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    {
+        // The background, except where it would be covered at once: under an opaque picture, and
+        // inside the content panel, which the panel's colour fills whole (only its grown edge is
+        // rounded).
+        juce::Graphics::ScopedSaveState state(g);
+        if (pictureShows && !facade.hasAlphaChannel()) g.excludeClipRegion(facadeRect);
+        g.excludeClipRegion(contentRect);
+        g.fillAll(vrpalette::bg);
+    }
+    if (pictureShows) g.drawImage(scaledFacade, facadeRect.toFloat(), juce::RectanglePlacement::stretchToFit);
 
     const auto lcd = lcdWindow(facadeRect);
     g.setColour(lcdGlass);

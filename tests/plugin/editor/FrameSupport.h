@@ -144,26 +144,35 @@ inline juce::Component* openMenu()
 }
 
 // Opens a combo box's list with a click and chooses the item at index (headings count too) with a
-// second click, as a person does; the list is gone afterwards.
+// second click, as a person does; the list is gone afterwards. A list closes by itself when the
+// program loses the keyboard focus (another window of the X server taking it while the machine is
+// busy); the list is then opened again, at most three times.
 inline void choose(Pointer& pointer, juce::ComboBox& box, int index)
 {
-    pointer.click(box);
-    ASSERT_TRUE(runMessagesUntil([] { return openMenu() != nullptr; })) << "no list opened";
-    auto* menu = openMenu();
-    const auto opened = juce::Time::getMillisecondCounter();
-    std::vector<juce::Component*> rows;
-    for (auto* child : menu->getChildren())
-        if (child->isVisible()) rows.push_back(child);
-    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->getY() < b->getY(); });
-    ASSERT_LT(index, static_cast<int>(rows.size()));
-    auto& row = *rows[static_cast<size_t>(index)];
-    pointer.moveTo(row, row.getLocalBounds().getCentre() - juce::Point<int>(8, 0));
-    pointer.moveTo(row);
-    // A list takes no release in its first quarter of a second.
-    runMessagesUntil([opened] { return juce::Time::getMillisecondCounter() > opened + 300; });
-    pointer.click(row);
-    EXPECT_TRUE(runMessagesUntil([] { return openMenu() == nullptr; })) << "the list stayed open";
-    runMessages(20); // the choice reaches the combo box
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        runMessagesUntil([] { return juce::Process::isForegroundProcess(); });
+        pointer.click(box);
+        ASSERT_TRUE(runMessagesUntil([] { return openMenu() != nullptr; })) << "no list opened";
+        juce::Component::SafePointer<juce::Component> menu(openMenu());
+        const auto opened = juce::Time::getMillisecondCounter();
+        std::vector<juce::Component*> rows;
+        for (auto* child : menu->getChildren())
+            if (child->isVisible()) rows.push_back(child);
+        std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->getY() < b->getY(); });
+        ASSERT_LT(index, static_cast<int>(rows.size()));
+        juce::Component::SafePointer<juce::Component> row(rows[static_cast<size_t>(index)]);
+        pointer.moveTo(*row, row->getLocalBounds().getCentre() - juce::Point<int>(8, 0));
+        pointer.moveTo(*row);
+        // A list takes no release in its first quarter of a second.
+        runMessagesUntil([&] { return row == nullptr || juce::Time::getMillisecondCounter() > opened + 300; });
+        if (row == nullptr || menu == nullptr) continue; // closed by a focus change; open it again
+        pointer.click(*row);
+        EXPECT_TRUE(runMessagesUntil([] { return openMenu() == nullptr; })) << "the list stayed open";
+        runMessages(20); // the choice reaches the combo box
+        return;
+    }
+    ADD_FAILURE() << "the list kept closing before an item could be chosen";
 }
 
 // True when each channel of a pixel lies within the tolerance of the expected colour.
