@@ -199,11 +199,12 @@ void VrEditor::paint(juce::Graphics& g)
     }
 
     {
-        // The background, except where it would be covered at once: under an opaque picture, and
-        // inside the content panel, which the panel's colour fills whole (only its grown edge is
-        // rounded).
+        // The background, except where it would be covered at once: under an opaque picture whose
+        // edges fall on whole pixels, and inside the content panel, which the panel's colour fills
+        // whole (only its grown edge is rounded).
         juce::Graphics::ScopedSaveState state(g);
-        if (pictureShows && !facade.hasAlphaChannel()) g.excludeClipRegion(facadeRect);
+        if (pictureShows && !facade.hasAlphaChannel() && pixelScale == std::floor(pixelScale))
+            g.excludeClipRegion(facadeRect);
         g.excludeClipRegion(contentRect);
         g.fillAll(vrpalette::bg);
     }

@@ -34,7 +34,7 @@ constexpr int txProfile = 2;
 class ChosenAgain : public juce::PopupMenu::CustomCallback
 {
 public:
-    ChosenAgain(juce::ComboBox& box, int itemId) : box(&box), itemId(itemId) {}
+    ChosenAgain(juce::ComboBox& selector, int id) : box(&selector), itemId(id) {}
 
     bool menuItemTriggered() override
     {

@@ -137,6 +137,19 @@ TEST(Paint, PicturePaintsUnderTheControls)
     EXPECT_GE(matching, sampled - 2);
 }
 
+namespace
+{
+// Whether something is drawn over the picture at a point: a control, or the LCD glass.
+bool coveredOnThePicture(juce::Component& window, juce::Rectangle<int> f, juce::Point<int> at)
+{
+    const auto lcd = juce::Rectangle<float>(f.getX() + 0.426f * f.getWidth(), f.getY() + 0.207f * f.getHeight(),
+                                            0.201f * f.getWidth(), 0.074f * f.getHeight());
+    return lcd.getSmallestIntegerContainer().contains(at)
+           || std::any_of(window.getChildren().begin(), window.getChildren().end(),
+                          [&](auto* c) { return c->isVisible() && c->getBounds().contains(at); });
+}
+} // namespace
+
 // The picture is scaled once per size and then copied; what shows is still the whole picture
 // stretched into its rectangle, sampled where no control covers it, at each size the window takes
 // (back and forth, so a copy made for one size never shows at another).
@@ -155,17 +168,12 @@ TEST(Paint, PictureShowsAsTheWholePictureStretchedIntoItsRectangle)
             juce::Graphics g(stretched);
             g.drawImage(in.facade(), f.toFloat(), juce::RectanglePlacement::stretchToFit);
         }
-        const auto lcd = juce::Rectangle<float>(f.getX() + 0.426f * f.getWidth(), f.getY() + 0.207f * f.getHeight(),
-                                                0.201f * f.getWidth(), 0.074f * f.getHeight())
-                             .getSmallestIntegerContainer();
         int sampled = 0, worst = 0;
         for (int i = 1; i < 50; ++i)
             for (int j = 1; j < 20; ++j)
             {
                 const juce::Point<int> at(f.getX() + f.getWidth() * i / 50, f.getY() + f.getHeight() * j / 20);
-                const bool covered = lcd.contains(at) || std::any_of(w.editor->getChildren().begin(), w.editor->getChildren().end(),
-                                                                      [&](auto* c) { return c->isVisible() && c->getBounds().contains(at); });
-                if (covered) continue;
+                if (coveredOnThePicture(*w.editor, f, at)) continue;
                 const auto a = shown.getPixelAt(at.x, at.y), b = stretched.getPixelAt(at.x, at.y);
                 worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
                                   std::abs(a.getBlue() - b.getBlue())});
@@ -174,6 +182,28 @@ TEST(Paint, PictureShowsAsTheWholePictureStretchedIntoItsRectangle)
         EXPECT_GT(sampled, 500);
         EXPECT_LE(worst, 2) << "beyond what resampling changes";
     }
+
+    // On a display of twice the pixel density the copy is made at that density: as sharp as the
+    // picture drawn there directly.
+    const auto f = in.facadeRect();
+    const auto doubled = w.editor->createComponentSnapshot(w.editor->getLocalBounds(), true, 2.0f);
+    juce::Image direct(juce::Image::ARGB, doubled.getWidth(), doubled.getHeight(), true);
+    {
+        juce::Graphics g(direct);
+        g.addTransform(juce::AffineTransform::scale(2.0f));
+        g.drawImage(in.facade(), f.toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+    int worst = 0;
+    for (int i = 1; i < 40; ++i)
+        for (int j = 1; j < 10; ++j)
+        {
+            const juce::Point<int> at(f.getX() + f.getWidth() * i / 40, f.getY() + f.getHeight() * j / 10);
+            if (coveredOnThePicture(*w.editor, f, at)) continue;
+            const auto a = doubled.getPixelAt(2 * at.x, 2 * at.y), b = direct.getPixelAt(2 * at.x, 2 * at.y);
+            worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                              std::abs(a.getBlue() - b.getBlue())});
+        }
+    EXPECT_LE(worst, 2) << "at twice the pixel density";
 }
 
 TEST(Paint, EffectSelectorIsDrawnAsAnLcd)
