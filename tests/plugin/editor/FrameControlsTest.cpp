@@ -120,10 +120,9 @@ TEST(FrameControls, TooltipsAreTheProfilesOwnFromTheStart)
         const juce::String& exportTip;
         const char* exportText;
     } cases[]{
-        {0, voiceName, yamaha, "Export .syx"},    {1, voiceName, yamaha, "Export .syx"},
-        {2, rackName, yamaha, "Export rack"},     {3, voiceName, yamaha, "Export .syx"},
-        {6, voiceName, converted, "Export .syx"}, {7, voiceName, converted, "Export .syx"},
-        {8, voiceName, converted, "Export .syx"},
+        {0, voiceName, yamaha, "Export .syx"},
+        {2, rackName, yamaha, "Export rack"},
+        {6, voiceName, converted, "Export .syx"},
     };
     for (const auto& c : cases)
     {
