@@ -2,8 +2,9 @@
 // hosting, its editor created by the host and put in a top-level window on a desktop with a window
 // manager, and screenshots of the X server checked where the window should show the front-panel
 // picture, the LCD, the keyboard and the panels, at its opening size, its smallest, and below the
-// smallest, where a host that ignores the size limits puts it. The screenshots stay in the build
-// folder to look at.
+// smallest, where a host that ignores the size limits puts it; and the X server's real pointer on
+// the window's tabs and on a field dragged while its page is rebuilt. The screenshots stay in the
+// build folder to look at.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <gtest/gtest.h>
@@ -210,17 +211,88 @@ void setByName(juce::AudioPluginInstance& plugin, const juce::String& name, floa
     ADD_FAILURE() << "no parameter named " << name;
 }
 
+// Runs xdotool, which drives the X server's real pointer.
+void pointer(const juce::StringArray& commands)
+{
+    juce::ChildProcess tool;
+    juce::StringArray arguments{"xdotool"};
+    arguments.addArray(commands);
+    ASSERT_TRUE(tool.start(arguments));
+    tool.waitForProcessToFinish(10000);
+}
+
+juce::StringArray moveTo(juce::Point<int> screen)
+{
+    return {"mousemove", "--sync", juce::String(screen.x), juce::String(screen.y)};
+}
+
 // A real click of the X server's pointer at a screen position; the pointer then leaves the window so
 // that nothing is drawn highlighted.
 void click(juce::Point<int> screen)
 {
-    juce::ChildProcess tool;
-    ASSERT_TRUE(tool.start(juce::StringArray{"xdotool", "mousemove", "--sync", juce::String(screen.x),
-                                             juce::String(screen.y), "click", "1", "mousemove", "--sync", "2",
-                                             "2"}));
-    tool.waitForProcessToFinish(10000);
+    auto commands = moveTo(screen);
+    commands.addArray(juce::StringArray{"click", "1", "mousemove", "--sync", "2", "2"});
+    pointer(commands);
 }
+
+// Counts the change gestures that the host hears of on one parameter: begun, ended.
+struct GestureCount : juce::AudioProcessorParameter::Listener
+{
+    GestureCount(juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName(100) == name) parameter = p;
+        if (parameter != nullptr) parameter->addListener(this);
+    }
+    ~GestureCount() override
+    {
+        if (parameter != nullptr) parameter->removeListener(this);
+    }
+    void parameterValueChanged(int, float) override {}
+    void parameterGestureChanged(int, bool starting) override { ++(starting ? begun : ended); }
+
+    juce::AudioProcessorParameter* parameter = nullptr;
+    int begun = 0, ended = 0;
+};
 } // namespace
+
+// A real drag of a field while the host switches the extended voice data on, which rebuilds the
+// operator page: the field stays until the release, and the host hears the gesture end.
+TEST(WindowTest, ADragDuringAPageRebuildEndsItsGesture)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
+    HostedWindow hosted;
+    ASSERT_NE(hosted.editor, nullptr);
+    auto& editor = hosted.editor;
+    auto& plugin = *hosted.plugin;
+    runMessages(1000);
+    setByName(plugin, "Audio engine", 1, 1); // the DX7 profile
+    setByName(plugin, "DX7S / II extensions", 0, 1);
+    runMessages(400);
+    click(editor->localPointToGlobal(juce::Point<int>{136, 507})); // OP 6: the operator page
+    runMessages(400);
+
+    // "EG Rate 1 (attack)", the first field: its slider's track runs from x 20 to 112 at y 561.
+    GestureCount rate(plugin, "DX7 Voice 0");
+    ASSERT_NE(rate.parameter, nullptr);
+    auto press = moveTo(editor->localPointToGlobal(juce::Point<int>{100, 561}));
+    press.add("mousedown");
+    press.add("1");
+    pointer(press);
+    runMessages(300);
+    setByName(plugin, "DX7S / II extensions", 1, 1);
+    runMessages(400); // ticks that want the page rebuilt
+    pointer(moveTo(editor->localPointToGlobal(juce::Point<int>{60, 561})));
+    runMessages(200);
+    EXPECT_EQ(rate.begun, 1);
+    EXPECT_EQ(rate.ended, 0) << "the gesture ended before the release";
+    auto release = juce::StringArray{"mouseup", "1"};
+    release.addArray(juce::StringArray{"mousemove", "--sync", "2", "2"});
+    pointer(release);
+    runMessages(400);
+    EXPECT_EQ(rate.begun, 1);
+    EXPECT_EQ(rate.ended, 1) << "the host still holds the gesture open";
+}
 
 TEST(WindowTest, EveryPageShowsInTheRealWindow)
 {
