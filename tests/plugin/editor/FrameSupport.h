@@ -57,15 +57,15 @@ class Pointer
 public:
     explicit Pointer(juce::Component& window)
     {
+        // The server's pointer goes to the screen's far corner before the window shows at the top
+        // left, so the window never has it over itself.
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        juce::Desktop::setMousePosition(screen.getBottomRight() - juce::Point<int>(1, 1));
         if (!window.isOnDesktop()) window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
         window.setTopLeftPosition(0, 0);
         window.setVisible(true);
         window.toFront(true);
-        runMessages(100);
-        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-        juce::Desktop::setMousePosition(window.getScreenBounds().contains(screen.getBottomRight() - juce::Point<int>(1, 1))
-                                            ? screen.getTopLeft()
-                                            : screen.getBottomRight() - juce::Point<int>(1, 1));
+        runMessagesUntil([&window] { return window.isShowing() && juce::Process::isForegroundProcess(); }, 1000);
         runMessages(50);
     }
     ~Pointer()

@@ -26,6 +26,15 @@ void runMessages(int milliseconds)
         if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
 }
 
+// Runs the message loop until done() holds, for at most a while.
+template <typename Condition>
+void runMessagesUntil(Condition done, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (!done() && juce::Time::getMillisecondCounter() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadBundle()
 {
     juce::VST3PluginFormat format;
@@ -270,7 +279,7 @@ TEST(WindowTest, ADragDuringAPageRebuildEndsItsGesture)
     setByName(plugin, "DX7S / II extensions", 0, 1);
     runMessages(400);
     click(editor->localPointToGlobal(juce::Point<int>{136, 507})); // OP 6: the operator page
-    runMessages(400);
+    runMessages(800);
 
     // "EG Rate 1 (attack)", the first field: its slider's track runs from x 20 to 112 at y 561.
     GestureCount rate(plugin, "DX7 Voice 0");
@@ -279,17 +288,17 @@ TEST(WindowTest, ADragDuringAPageRebuildEndsItsGesture)
     press.add("mousedown");
     press.add("1");
     pointer(press);
-    runMessages(300);
+    runMessagesUntil([&rate] { return rate.begun > 0; }, 3000);
+    ASSERT_EQ(rate.begun, 1) << "the press did not reach the field";
     setByName(plugin, "DX7S / II extensions", 1, 1);
     runMessages(400); // ticks that want the page rebuilt
     pointer(moveTo(editor->localPointToGlobal(juce::Point<int>{60, 561})));
     runMessages(200);
-    EXPECT_EQ(rate.begun, 1);
     EXPECT_EQ(rate.ended, 0) << "the gesture ended before the release";
     auto release = juce::StringArray{"mouseup", "1"};
     release.addArray(juce::StringArray{"mousemove", "--sync", "2", "2"});
     pointer(release);
-    runMessages(400);
+    runMessagesUntil([&rate] { return rate.ended > 0; }, 3000);
     EXPECT_EQ(rate.begun, 1);
     EXPECT_EQ(rate.ended, 1) << "the host still holds the gesture open";
 }
