@@ -114,6 +114,7 @@ Diagram sixOperators(int algorithm, int selectedOp, const Area& a)
         {
             const Point p = at[static_cast<size_t>(i)];
             auto& fb = d.feedback;
+            fb.afterArrows = d.arrows.size();
             fb.from = number(i);
             fb.to = number(feedbackIn);
             if (feedbackIn == i)

@@ -4,6 +4,7 @@
 // so the picture and the sound cannot disagree). The window paints from it; nothing here draws.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,8 @@ struct Arrow
 
 // The feedback mark of a six-operator voice: an ellipse around the operator that feeds back on
 // itself, or an arrow along the boxes' right edges from the operator that sends the feedback to the
-// one that receives it.
+// one that receives it. It is drawn right after the arrows into the operator that sends it, so the
+// arrows of the operators after that one lie over it.
 struct Feedback
 {
     enum class Kind
@@ -61,6 +63,7 @@ struct Feedback
     int from = 0, to = 0; // operator numbers (equal for a loop)
     Point start, end;     // the arrow
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f; // the loop's ellipse
+    std::size_t afterArrows = 0; // how many of the diagram's arrows are drawn before the mark
 };
 
 struct Diagram
@@ -68,7 +71,7 @@ struct Diagram
     bool sixOperators = false;
     std::string title; // "ALGORITHM n" or "DX7 ALGORITHM n", counted from 1
     Area titleArea;
-    std::vector<Arrow> arrows; // drawn first, so the boxes cover their ends
+    std::vector<Arrow> arrows; // in drawing order, before the boxes, which cover their ends
     Feedback feedback;
     std::vector<Box> boxes;
     std::string footer; // the help text under the four-operator diagram, the voice count under the six

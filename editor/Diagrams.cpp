@@ -3,6 +3,9 @@
 #include "AlgorithmDiagram.h"
 #include "VrEditor.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace
 {
 juce::Rectangle<int> toRectangle(const vrdiagram::Area& a) { return {a.x, a.y, a.width, a.height}; }
@@ -28,16 +31,23 @@ void paintDiagram(juce::Graphics& g, const vrdiagram::Diagram& d)
     const float thickness = d.sixOperators ? 1.3f : 1.5f;
     const float headWidth = d.sixOperators ? 5.0f : 6.0f;
     const float headLength = d.sixOperators ? 4.0f : 5.0f;
-    g.setColour(vrpalette::teal.withAlpha(d.sixOperators ? 0.65f : 0.7f));
-    for (const auto& arrow : d.arrows)
-        g.drawArrow({toPoint(arrow.start), toPoint(arrow.end)}, thickness, headWidth, headLength);
+    const auto drawArrows = [&](std::size_t first, std::size_t end) {
+        g.setColour(vrpalette::teal.withAlpha(d.sixOperators ? 0.65f : 0.7f));
+        for (std::size_t a = first; a < end; ++a)
+            g.drawArrow({toPoint(d.arrows[a].start), toPoint(d.arrows[a].end)}, thickness, headWidth, headLength);
+    };
 
+    // The arrows up to the operator that sends the feedback, its mark, then the remaining arrows.
     const auto& fb = d.feedback;
+    const std::size_t split = fb.kind == vrdiagram::Feedback::Kind::none ? d.arrows.size()
+                                                                         : std::min(fb.afterArrows, d.arrows.size());
+    drawArrows(0, split);
     g.setColour(vrpalette::gold);
     if (fb.kind == vrdiagram::Feedback::Kind::loop)
         g.drawEllipse(fb.x, fb.y, fb.width, fb.height, 1.5f);
     else if (fb.kind == vrdiagram::Feedback::Kind::arrow)
         g.drawArrow({toPoint(fb.start), toPoint(fb.end)}, 1.5f, 5.0f, 4.0f);
+    drawArrows(split, d.arrows.size());
 
     g.setFont(juce::Font(15.0f));
     for (const auto& box : d.boxes)

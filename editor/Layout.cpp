@@ -32,9 +32,21 @@ juce::Rectangle<float> lcdWindow(juce::Rectangle<int> facade)
 }
 } // namespace
 
+juce::Rectangle<int> VrEditor::layoutBounds() const
+{
+    return {std::max(getWidth(), minimumWidth), std::max(getHeight(), minimumHeight)};
+}
+
+juce::Rectangle<int> VrEditor::meterArea() const
+{
+    return {layoutBounds().getWidth() - 190, facadeRect.getBottom() - 8, 170, 3};
+}
+
 void VrEditor::resized()
 {
-    const int W = getWidth(), H = getHeight();
+    // Below the smallest size (a host may force one) the window keeps the layout of the smallest
+    // size, so nothing overlaps; the host shows what fits.
+    const int W = layoutBounds().getWidth(), H = layoutBounds().getHeight();
 
     Strip top{{20, 12, W - 40, 30}};
     top.take(engineSelector, 195);
@@ -172,10 +184,31 @@ void VrEditor::resized()
 
 void VrEditor::paint(juce::Graphics& g)
 {
-    const int W = getWidth(), H = getHeight();
-    g.fillAll(vrpalette::bg);
+    const int W = layoutBounds().getWidth(), H = layoutBounds().getHeight();
 
-    g.drawImage(facade, facadeRect.toFloat(), juce::RectanglePlacement::stretchToFit);
+    // The picture, stretched into facadeRect: scaled once per size and pixel scale, then copied.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int scaledWidth = juce::roundToInt(static_cast<float>(facadeRect.getWidth()) * pixelScale);
+    const int scaledHeight = juce::roundToInt(static_cast<float>(facadeRect.getHeight()) * pixelScale);
+    const bool pictureShows = facade.isValid() && scaledWidth > 0 && scaledHeight > 0;
+    if (pictureShows && (scaledFacade.getWidth() != scaledWidth || scaledFacade.getHeight() != scaledHeight))
+    {
+        scaledFacade = juce::Image(facade.getFormat(), scaledWidth, scaledHeight, true);
+        juce::Graphics scaling(scaledFacade);
+        scaling.drawImage(facade, scaledFacade.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+
+    {
+        // The background, except where it would be covered at once: under an opaque picture whose
+        // edges fall on whole pixels, and inside the content panel, which the panel's colour fills
+        // whole (only its grown edge is rounded).
+        juce::Graphics::ScopedSaveState state(g);
+        if (pictureShows && !facade.hasAlphaChannel() && pixelScale == std::floor(pixelScale))
+            g.excludeClipRegion(facadeRect);
+        g.excludeClipRegion(contentRect);
+        g.fillAll(vrpalette::bg);
+    }
+    if (pictureShows) g.drawImage(scaledFacade, facadeRect.toFloat(), juce::RectanglePlacement::stretchToFit);
 
     const auto lcd = lcdWindow(facadeRect);
     g.setColour(lcdGlass);
@@ -226,5 +259,5 @@ void VrEditor::paint(juce::Graphics& g)
     const float peak = processorRef.outputLevel.load();
     const float level = std::isfinite(peak) ? std::clamp(3.0f * peak, 0.0f, 1.0f) : 0.0f;
     g.setColour(vrpalette::teal);
-    g.fillRect(W - 190, facadeRect.getBottom() - 8, static_cast<int>(170.0f * level), 3);
+    g.fillRect(meterArea().withWidth(static_cast<int>(170.0f * level)));
 }

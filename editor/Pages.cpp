@@ -177,8 +177,18 @@ void VrEditor::watchUserClicks()
     monoLegatoClicks.watch(monoLegatoToggle, processorRef.parameters.getParameter("monoLegato"));
 }
 
+bool VrEditor::fieldBeingDragged() const
+{
+    return std::any_of(fields.begin(), fields.end(), [](const auto& f) { return f->slider.getThumbBeingDragged() >= 0; });
+}
+
 void VrEditor::rebuildFields()
 {
+    // A field the user is dragging stays until the drag ends (its release ends the parameter's change
+    // gesture); the next tick then rebuilds.
+    rebuildPending = fieldBeingDragged();
+    if (rebuildPending) return;
+
     fields.clear();
     // The constructor attaches the toggles before the first rebuild; listening again on every
     // rebuild keeps the watches behind the attachments.

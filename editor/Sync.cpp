@@ -139,12 +139,13 @@ void VrEditor::timerCallback()
         refreshBank(false);
         if (rebuild) rebuildFields();
     }
+    if (rebuildPending) rebuildFields(); // put off while the user dragged a field
 
     // The picture (with the LCD), the diagram, and the level meter, which runs past the picture's
     // right edge towards the window's.
     repaint(facadeRect);
     repaint(diagramRect);
-    repaint(getWidth() - 190, facadeRect.getBottom() - 8, 170, 3);
+    repaint(meterArea());
 }
 
 void VrEditor::refreshBank(bool force)
@@ -330,5 +331,12 @@ void VrEditor::stepPreset(int delta)
     const int id = presetSelector.getSelectedId();
     int i = id >= 1 && id <= n ? id - 1 : presetIndex;
     i = std::clamp(i + delta, 0, n - 1);
-    presetSelector.setSelectedId(i + 1, juce::sendNotificationSync);
+    // The selector's own callback loads the entry at once, also at either end of the list, where the
+    // item stays the same and the combo box itself would report nothing.
+    if (i + 1 == id)
+    {
+        if (presetSelector.onChange) presetSelector.onChange();
+    }
+    else
+        presetSelector.setSelectedId(i + 1, juce::sendNotificationSync);
 }

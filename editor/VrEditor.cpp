@@ -27,6 +27,29 @@ constexpr std::array<const char*, 4> extendedPages{"Voice parameters", "Controll
 
 constexpr int txProfile = 2;
 
+// Runs the engine selector's callback when the user chooses the item that is already selected: the
+// combo box itself reports only a change of item, and choosing the current profile again still
+// returns to the ALL view and refreshes. It hears the choice before the combo box takes it, and
+// calls back once the menu has closed.
+class ChosenAgain : public juce::PopupMenu::CustomCallback
+{
+public:
+    ChosenAgain(juce::ComboBox& selector, int id) : box(&selector), itemId(id) {}
+
+    bool menuItemTriggered() override
+    {
+        if (box != nullptr && box->getSelectedId() == itemId)
+            juce::MessageManager::callAsync([box = box] {
+                if (box != nullptr && box->onChange) box->onChange();
+            });
+        return true;
+    }
+
+private:
+    juce::Component::SafePointer<juce::ComboBox> box;
+    int itemId;
+};
+
 // Hands a wheel's new position to the audio thread: the display value first, then the pending value.
 void publishWheel(const juce::Slider& wheel, int maximum, std::atomic<int>& display, std::atomic<int>& pending)
 {
@@ -104,6 +127,8 @@ VrEditor::VrEditor(VrProcessor& processor)
         return juce::String(a.first).compareNatural(b.first, false) < 0;
     });
     for (const auto& [name, itemId] : engines) engineSelector.addItem(name, itemId);
+    for (juce::PopupMenu::MenuItemIterator item(*engineSelector.getRootMenu()); item.next();)
+        item.getItem().customCallback = new ChosenAgain(engineSelector, item.getItem().itemID);
     engineSelector.setSelectedId(1, juce::dontSendNotification);
     engineSelector.setComponentID("engine-selector");
     engineSelector.setTooltip("Audio engine profiles, naturally sorted by name");
@@ -140,6 +165,11 @@ VrEditor::VrEditor(VrProcessor& processor)
     const auto& extended = dx7::extendedFactoryPatches();
     dxList.insert(dxList.end(), extended.begin(), extended.end());
 
+    // The generic texts of the LCD's and the export button's tooltips; the preset-list refresh below
+    // replaces them with the current profile's own, before the window shows.
+    presetLcd.setTooltip("Double-click the LCD name to rename the preset (10 characters).");
+    exportButton.setTooltip("Yamaha SysEx stores operator and original effect settings. Use Save (.vireo) to "
+                            "keep ALL, filter, performance and FX volume settings.");
     engineSelector.onChange = [this] { engineChanged(); };
     presetSelector.onChange = [this] { presetChanged(); };
     refreshBank(true);
@@ -151,15 +181,12 @@ VrEditor::VrEditor(VrProcessor& processor)
     presetLcd.setColour(juce::Label::textColourId, lcdInk);
     presetLcd.setColour(juce::Label::backgroundWhenEditingColourId, lcdGlass);
     presetLcd.setColour(juce::Label::textWhenEditingColourId, lcdInk);
-    presetLcd.setTooltip("Double-click the LCD name to rename the preset (10 characters).");
     presetLcd.onTextChange = [this] { presetRenamed(); };
 
     importButton.onClick = [this] { chooseImport(); };
     exportBanksButton.setComponentID("export-factory-banks");
     exportBanksButton.setTooltip("Export all embedded factory banks as one ZIP for beta testing.");
     exportBanksButton.onClick = [this] { chooseExportBanks(); };
-    exportButton.setTooltip("Yamaha SysEx stores operator and original effect settings. Use Save (.vireo) to "
-                            "keep ALL, filter, performance and FX volume settings.");
     exportButton.onClick = [this] { chooseExport(); };
     saveButton.onClick = [this] { chooseSession(true); };
     openButton.onClick = [this] { chooseSession(false); };
@@ -254,7 +281,7 @@ VrEditor::VrEditor(VrProcessor& processor)
     statusLabel.setFont(juce::Font(12.0f, juce::Font::plain));
 
     setResizable(true, true);
-    setResizeLimits(1120, 800, 1800, 1200);
+    setResizeLimits(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setSize(1280, 900);
 
     presetLcd.setText(currentName(), juce::dontSendNotification);

@@ -156,6 +156,17 @@ private:
     UserClickWatch extendedClicks;    // on "Use extended voice data"
     UserClickWatch monoLegatoClicks;  // on "Mono / Legato"
 
+    // The window's size limits. A host that ignores them gets the layout of the smallest size, of
+    // which it shows what fits.
+    static constexpr int minimumWidth = 1120, minimumHeight = 800, maximumWidth = 1800, maximumHeight = 1200;
+    juce::Rectangle<int> layoutBounds() const; // the area laid out: the window, at least the smallest size
+    juce::Rectangle<int> meterArea() const;    // the level meter's full length
+
+    // A page rebuild waits while the user drags one of the page's fields: destroying the field would
+    // leave its parameter's change gesture open in the host. The first tick after the drag rebuilds.
+    bool fieldBeingDragged() const;
+    bool rebuildPending = false;
+
     // Synchronisation, preset lists and hot-spots.
     juce::String currentName() const;           // the current rack's or voice's name, as the LCD shows it
     int rawInt(const char* parameterId) const; // a parameter's plain value, truncated
@@ -228,6 +239,10 @@ private:
     juce::ComboBox effectModel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> fxModelAttachment;
     int shownFxProgram = -1, shownFxModel = -1;
+
+    // The front-panel picture scaled to facadeRect at the display's pixel scale, made once per size,
+    // so that the 30 Hz repaint copies it instead of scaling the whole picture again.
+    juce::Image scaledFacade;
 
     // Shows the tooltips of the window's controls.
     juce::TooltipWindow tooltips{this};

@@ -103,7 +103,7 @@ bool VrProcessor::acceptsMidi() const { return true; }
 bool VrProcessor::producesMidi() const { return false; }
 bool VrProcessor::isMidiEffect() const { return false; }
 
-// The editor of its own comes with the editor work; until then the framework's generic one.
+// The plug-in window: the front panel with its pages, built on the processor it edits.
 juce::AudioProcessorEditor* VrProcessor::createEditor() { return new VrEditor(*this); }
 bool VrProcessor::hasEditor() const { return true; }
 

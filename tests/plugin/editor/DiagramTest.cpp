@@ -203,6 +203,10 @@ TEST(Diagram, SixOperatorRoutingOfAll32AlgorithmsMatchesTheCoreAndThePublishedCh
 
         const auto& fb = d.feedback;
         EXPECT_EQ(Edge(fb.from, fb.to), chart.feedback);
+        // The mark is drawn right after the arrows into the operators computed up to the one that
+        // sends it (OP6 first, OP1 last), before the arrows into the later ones.
+        for (size_t k = 0; k < d.arrows.size(); ++k)
+            EXPECT_EQ(k < fb.afterArrows, d.arrows[k].to >= fb.from) << "arrow " << k;
         if (chart.feedback.first == chart.feedback.second)
         {
             const auto c = box(d, fb.from).centre;
@@ -295,6 +299,10 @@ TEST(Diagram, PaintedSixOperatorAlgorithms1And4And32)
     EXPECT_TRUE(near(at(image, {op6.x, op6.y - 19.0f}), vrpalette::gold, 8)) << "the feedback ellipse";
     const auto arrowMiddle = at(image, {op6.x + 67.5f, op6.y});
     EXPECT_TRUE(near(arrowMiddle, vrpalette::panel.interpolatedWith(vrpalette::teal, 0.65f), 8)) << rgb(arrowMiddle);
+    // Each operator's arrows, then its feedback mark: the loop around OP6 comes before OP5's arrow
+    // from OP6, which crosses it on the loop's right and lies over it there.
+    const auto crossing = at(image, {op6.x + 32.0f, op6.y});
+    EXPECT_TRUE(near(crossing, vrpalette::gold.interpolatedWith(vrpalette::teal, 0.65f), 8)) << rgb(crossing);
 
     // Algorithm 4, OP6 selected: the feedback runs from OP4 back to OP6 along the boxes' right edges.
     edtest::automate(w.p(), "dx134", 3.0f);

@@ -1,8 +1,9 @@
-// The file dialogs opened for real on the test program's own X server: each appears with its title,
-// file pattern and mode, a new one replaces the open one, completing one does the work of its
-// completion, and closing the window while a dialog is open closes the dialog without running it.
+// The file dialogs opened for real on the test program's own X server: each button, clicked with the
+// pointer, opens its dialog; each appears with its title, file pattern and mode, a new one replaces
+// the open one, completing one does the work of its completion, and closing the window while a
+// dialog is open closes the dialog without running it.
 #include "FilesSupport.h"
-
+#include "FrameSupport.h"
 
 using namespace filetest;
 
@@ -10,16 +11,6 @@ namespace
 {
 constexpr int vireoProfile = 0, dxProfile = 1, txProfile = 2, dx11Profile = 3;
 constexpr int settle = 150; // milliseconds of message loop after each step
-
-std::vector<juce::FileChooserDialogBox*> openDialogs()
-{
-    std::vector<juce::FileChooserDialogBox*> found;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i)); box != nullptr && box->isVisible())
-            found.push_back(box);
-    return found;
-}
 
 template <typename Part>
 Part* find(juce::Component& parent, const std::function<bool(Part&)>& wanted = [](Part&) { return true; })
@@ -62,6 +53,31 @@ void complete(juce::FileChooserDialogBox& dialog, const juce::File& folder, cons
     pump(settle);
 }
 } // namespace
+
+TEST(DialogWindows, EachFileButtonOpensItsDialog)
+{
+    edtest::Window w;
+    auto in = w.inspect();
+    frametest::Pointer pointer(*w.editor);
+    const std::pair<juce::Button*, const char*> buttons[]{
+        {&in.importButton(), "Import Yamaha or Korg FM SysEx"},
+        {&in.exportButton(), "Export four-operator preset"},
+        {&in.saveButton(), "Save preset"},
+        {&in.openButton(), "Open preset"},
+        {&in.exportBanksButton(), "Export all factory banks for beta testing"},
+    };
+    for (const auto& [button, title] : buttons)
+    {
+        SCOPED_TRACE(title);
+        pointer.click(*button);
+        frametest::runMessagesUntil([] { return !openDialogs().empty(); });
+        const auto dialogs = openDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs.front()->getName(), title);
+        in.chooser().reset(); // closes it, so the next click reaches the window
+        ASSERT_TRUE(frametest::runMessagesUntil([] { return openDialogs().empty(); }));
+    }
+}
 
 TEST(DialogWindows, EachOpensWithItsTitlePatternAndModeAndClosesWithTheWindow)
 {

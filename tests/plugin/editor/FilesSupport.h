@@ -72,6 +72,17 @@ inline Bytes contents(const juce::File& file)
 
 inline juce::String status(edtest::Window& w) { return w.inspect().statusLabel().getText(); }
 
+// The file dialogs showing on the desktop.
+inline std::vector<juce::FileChooserDialogBox*> openDialogs()
+{
+    std::vector<juce::FileChooserDialogBox*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i)); box != nullptr && box->isVisible())
+            found.push_back(box);
+    return found;
+}
+
 // One Yamaha bulk message: F0 43 0n format, the size, the data, its checksum, F7.
 inline Bytes yamahaMessage(std::uint8_t format, const Bytes& data)
 {

@@ -104,6 +104,40 @@ TEST(FrameControls, ComponentIdsAndTooltipsFollowTheControlsTable)
     EXPECT_TRUE(in.exportButton().getTooltip().isNotEmpty());
 }
 
+// From the moment the window opens, before any tick, the LCD's and the export button's tooltips are
+// those of the profile it opens on.
+TEST(FrameControls, TooltipsAreTheProfilesOwnFromTheStart)
+{
+    const juce::String yamaha = "Export Yamaha SysEx; Save keeps all project settings.";
+    const juce::String converted = "Export this converted voice as Yamaha four-operator SysEx. Original Korg factory "
+                                   "banks are available in Export banks; Save keeps all project settings.";
+    const juce::String voiceName = "Double-click to rename the preset (10 characters).";
+    const juce::String rackName = "Double-click to rename this TX816 rack (20 characters).";
+    const struct
+    {
+        int profile;
+        const juce::String& lcd;
+        const juce::String& exportTip;
+        const char* exportText;
+    } cases[]{
+        {0, voiceName, yamaha, "Export .syx"},
+        {2, rackName, yamaha, "Export rack"},
+        {6, voiceName, converted, "Export .syx"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.profile);
+        edtest::Window w;
+        w.editor.reset();
+        w.p().selectEngine(c.profile);
+        w.editor.reset(dynamic_cast<VrEditor*>(w.p().createEditor()));
+        auto in = w.inspect();
+        EXPECT_EQ(in.presetLcd().getTooltip(), c.lcd);
+        EXPECT_EQ(in.exportButton().getTooltip(), c.exportTip);
+        EXPECT_EQ(in.exportButton().getButtonText(), c.exportText);
+    }
+}
+
 TEST(FrameControls, TextsOfButtonsTogglesAndLabels)
 {
     edtest::Window w;

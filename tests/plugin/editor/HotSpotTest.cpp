@@ -88,10 +88,12 @@ struct Untouched
 juce::Point<int> slot(juce::Rectangle<int> f, int s) { return pixel(f, 0.426 + 0.201 * (s + 0.5) / 8.0, 0.365); }
 } // namespace
 
-TEST(HotSpot, PictureIsPlacedAsTheLayoutPlacesIt)
+// The hot-spots use the picture's rectangle as the window's layout places it.
+TEST(HotSpot, PictureIsWhereTheLayoutPutsIt)
 {
-    EXPECT_EQ(synctest::facadeFor(1280, 900), juce::Rectangle<int>(59, 54, 1161, 387));
-    EXPECT_EQ(synctest::facadeFor(1200, 1000), juce::Rectangle<int>(0, 54, 1200, 400));
+    Panel opening(sizes[0]), square(sizes[1]);
+    EXPECT_EQ(opening.f, juce::Rectangle<int>(59, 54, 1161, 387));
+    EXPECT_EQ(square.f, juce::Rectangle<int>(0, 54, 1200, 400));
 }
 
 TEST(HotSpot, StartPlaysTheAuditionChordUntilTheMouseIsReleased)

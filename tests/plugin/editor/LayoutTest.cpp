@@ -2,6 +2,7 @@
 // by hand from the layout rules: the picture keeps 3:1 and is centred, the controls on it follow the
 // picture's fractions, the tab row, content panel, effect row and status line follow the edges.
 #include "FrameSupport.h"
+#include "PagesSupport.h"
 
 namespace
 {
@@ -177,13 +178,81 @@ TEST(Layout, RowPitchNeverFallsBelow43)
 {
     edtest::Window w;
     auto in = w.inspect();
-    // Shorter than the window allows, so the content panel is 163 high: 163 / 5 = 32 becomes 43.
-    w.editor->setSize(1120, 700);
-    ASSERT_EQ(in.contentRect().getHeight(), 163);
-    in.page() = 1;
-    in.fields().clear();
-    for (int i = 0; i < 7; ++i) in.fields().push_back(std::make_unique<VrEditor::Field>());
-    w.editor->resized();
-    EXPECT_EQ(in.fields()[6]->label.getY() - in.fields()[0]->label.getY(), 43);
-    in.fields().clear();
+    // The smallest size's content panel is 220 high: the MODULATION page's pitch 220 / 5 = 44 just
+    // stays above the minimum, and a shorter window forced by a host keeps that layout.
+    for (const int height : {800, 700})
+    {
+        SCOPED_TRACE(height);
+        w.editor->setSize(1120, height);
+        ASSERT_EQ(in.contentRect().getHeight(), 220);
+        in.page() = 1;
+        in.fields().clear();
+        for (int i = 0; i < 7; ++i) in.fields().push_back(std::make_unique<VrEditor::Field>());
+        w.editor->resized();
+        EXPECT_EQ(in.fields()[6]->label.getY() - in.fields()[0]->label.getY(), 44);
+        in.fields().clear();
+    }
+}
+
+namespace
+{
+// The window's own controls that show. The framework's resize grip is left out: it sits in the
+// corner of what the host shows, over whatever is laid out there, so the window can be enlarged.
+std::vector<juce::Component*> shownControls(juce::AudioProcessorEditor& window)
+{
+    std::vector<juce::Component*> shown;
+    for (auto* c : window.getChildren())
+        if (c->isVisible() && !c->getBounds().isEmpty() && c != window.resizableCorner.get()) shown.push_back(c);
+    return shown;
+}
+
+std::string describe(const juce::Component& c)
+{
+    auto name = c.getComponentID();
+    if (name.isEmpty())
+        if (auto* b = dynamic_cast<const juce::Button*>(&c)) name = b->getButtonText();
+    if (name.isEmpty())
+        if (auto* l = dynamic_cast<const juce::Label*>(&c)) name = "label " + l->getText();
+    return (name + " " + c.getBounds().toString()).toStdString();
+}
+} // namespace
+
+// Whatever size a host forces, below the smallest one too, the window lays itself out at no less
+// than the smallest size: no control shown overlaps another, on any page of any profile, and the
+// host shows what fits.
+TEST(Layout, NoControlOverlapsAnotherAtAnySizeAHostForces)
+{
+    pagestest::PagesWindow w;
+    auto in = w.inspect();
+    const std::vector<pagestest::View> views{
+        {0, 0, -1}, {0, 0, 3},    {0, 1},       {1, 0, -1},   {1, 0, 5},    {1, 1},
+        {1, 2, -1, 1}, {1, 2, 2, 2}, {1, 2, 4, 3}, {1, 2, 4, 4}, {2, 0, 0, 1, 7}, {2, 3}};
+    struct Size
+    {
+        int width, height;
+    };
+    const Size sizes[]{{400, 300}, {1000, 700}, {1119, 799}, {1120, 800}, {1280, 900}, {1800, 1200}, {1800, 800}, {2400, 1500}};
+    const auto smallest = [&] {
+        w.editor->setSize(1120, 800);
+        return std::pair{in.facadeRect(), in.contentRect()};
+    }();
+    for (const auto& v : views)
+    {
+        w.show(v);
+        for (const auto& s : sizes)
+        {
+            SCOPED_TRACE(pagestest::describe(v) + " at " + std::to_string(s.width) + " x " + std::to_string(s.height));
+            w.editor->setSize(s.width, s.height);
+            if (s.width < 1120 && s.height < 800)
+            {
+                EXPECT_EQ(in.facadeRect(), smallest.first);
+                EXPECT_EQ(in.contentRect(), smallest.second);
+            }
+            const auto shown = shownControls(*w.editor);
+            for (size_t a = 0; a < shown.size(); ++a)
+                for (size_t b = a + 1; b < shown.size(); ++b)
+                    EXPECT_FALSE(shown[a]->getBounds().intersects(shown[b]->getBounds()))
+                        << describe(*shown[a]) << " overlaps " << describe(*shown[b]);
+        }
+    }
 }

@@ -137,6 +137,91 @@ TEST(Paint, PicturePaintsUnderTheControls)
     EXPECT_GE(matching, sampled - 2);
 }
 
+namespace
+{
+// Whether something is drawn over the picture at a point: a control, or the LCD glass.
+bool coveredOnThePicture(juce::Component& window, juce::Rectangle<int> f, juce::Point<int> at)
+{
+    const auto lcd = juce::Rectangle<float>(f.getX() + 0.426f * f.getWidth(), f.getY() + 0.207f * f.getHeight(),
+                                            0.201f * f.getWidth(), 0.074f * f.getHeight());
+    return lcd.getSmallestIntegerContainer().contains(at)
+           || std::any_of(window.getChildren().begin(), window.getChildren().end(),
+                          [&](auto* c) { return c->isVisible() && c->getBounds().contains(at); });
+}
+} // namespace
+
+// The picture is scaled once per size and then copied; what shows is still the whole picture
+// stretched into its rectangle, sampled where no control covers it, at each size the window takes
+// (back and forth, so a copy made for one size never shows at another).
+TEST(Paint, PictureShowsAsTheWholePictureStretchedIntoItsRectangle)
+{
+    edtest::Window w;
+    auto in = w.inspect();
+    for (auto [W, H] : {std::pair{1280, 900}, std::pair{1800, 1200}, std::pair{1120, 800}, std::pair{1280, 900}})
+    {
+        SCOPED_TRACE(testing::Message() << W << " x " << H);
+        w.editor->setSize(W, H);
+        const auto shown = edtest::snapshot(*w.editor);
+        const auto f = in.facadeRect();
+        juce::Image stretched(juce::Image::ARGB, W, H, true);
+        {
+            juce::Graphics g(stretched);
+            g.drawImage(in.facade(), f.toFloat(), juce::RectanglePlacement::stretchToFit);
+        }
+        int sampled = 0, worst = 0;
+        for (int i = 1; i < 50; ++i)
+            for (int j = 1; j < 20; ++j)
+            {
+                const juce::Point<int> at(f.getX() + f.getWidth() * i / 50, f.getY() + f.getHeight() * j / 20);
+                if (coveredOnThePicture(*w.editor, f, at)) continue;
+                const auto a = shown.getPixelAt(at.x, at.y), b = stretched.getPixelAt(at.x, at.y);
+                worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                  std::abs(a.getBlue() - b.getBlue())});
+                ++sampled;
+            }
+        EXPECT_GT(sampled, 500);
+        EXPECT_LE(worst, 2) << "beyond what resampling changes";
+    }
+
+    // On a display of twice the pixel density the copy is made at that density: as sharp as the
+    // picture drawn there directly.
+    const auto f = in.facadeRect();
+    const auto doubled = w.editor->createComponentSnapshot(w.editor->getLocalBounds(), true, 2.0f);
+    juce::Image direct(juce::Image::ARGB, doubled.getWidth(), doubled.getHeight(), true);
+    {
+        juce::Graphics g(direct);
+        g.addTransform(juce::AffineTransform::scale(2.0f));
+        g.drawImage(in.facade(), f.toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+    int worst = 0;
+    for (int i = 1; i < 40; ++i)
+        for (int j = 1; j < 10; ++j)
+        {
+            const juce::Point<int> at(f.getX() + f.getWidth() * i / 40, f.getY() + f.getHeight() * j / 10);
+            if (coveredOnThePicture(*w.editor, f, at)) continue;
+            const auto a = doubled.getPixelAt(2 * at.x, 2 * at.y), b = direct.getPixelAt(2 * at.x, 2 * at.y);
+            worst = std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                              std::abs(a.getBlue() - b.getBlue())});
+        }
+    EXPECT_LE(worst, 2) << "at twice the pixel density";
+}
+
+TEST(Paint, EffectSelectorIsDrawnAsAnLcd)
+{
+    edtest::Window w;
+    const auto image = edtest::snapshot(*w.editor);
+    const auto b = w.inspect().effectSelector().getBounds();
+    ASSERT_EQ(b.getHeight(), 30);
+    // Green glass to the very corners: no outline, no rounding.
+    for (auto corner : {b.getTopLeft(), b.getTopRight() - juce::Point<int>(1, 0), b.getBottomLeft() - juce::Point<int>(0, 1),
+                        b.getBottomRight() - juce::Point<int>(1, 1)})
+        expectColour(image, corner.x, corner.y, glass, "LCD glass in the corner");
+    // The arrow, a filled ink triangle from (w - 21, 12.9) and (w - 9, 12.9) down to (w - 15, 18.9):
+    // solid across its upper rows.
+    for (int x = b.getRight() - 18; x <= b.getRight() - 12; ++x) expectColour(image, x, b.getY() + 14, lcdInk, "arrow");
+    expectColour(image, b.getRight() - 15, b.getY() + 22, glass, "below the arrow");
+}
+
 // The LCD's info line for each kind of profile, compared with the expected text drawn the same way
 // on the same glass: the effect program shows as stored, the algorithm and module count from 1.
 TEST(Paint, LcdInfoLineNamesModelAlgorithmEffectAndModule)

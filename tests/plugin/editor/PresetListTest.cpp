@@ -210,18 +210,23 @@ TEST(PresetList, StepPresetMovesOneEntryAtOnceAndStopsAtBothEnds)
     const int n = box.getNumItems();
     ASSERT_EQ(n, 288);
 
+    // Synchronous, so the selector's own callback loads the entry at once; at either end it loads
+    // the entry shown again.
     box.setSelectedId(1, juce::dontSendNotification);
     in.e.stepPreset(-1);
     EXPECT_EQ(box.getSelectedId(), 1);
+    EXPECT_EQ(notified, std::vector<int>{1});
     in.e.stepPreset(+1);
     EXPECT_EQ(box.getSelectedId(), 2);
-    EXPECT_EQ(notified, std::vector<int>{2}); // synchronous, so the selector's own callback loads it at once
+    EXPECT_EQ(notified, (std::vector<int>{1, 2}));
 
+    notified.clear();
     box.setSelectedId(n, juce::dontSendNotification);
     in.e.stepPreset(+1);
     EXPECT_EQ(box.getSelectedId(), n);
     in.e.stepPreset(-1);
     EXPECT_EQ(box.getSelectedId(), n - 1);
+    EXPECT_EQ(notified, (std::vector<int>{n, n - 1}));
 
     // With the voice's name shown as text, stepping starts from the index.
     auto edited = in.dxList()[0];

@@ -1,13 +1,15 @@
 // Helpers of the synchronisation, preset-list, effect-time and hot-spot tests: reading a combo
-// box's headings and items in order, counting parameter writes, rendering a block with MIDI,
-// placing the picture as the layout does, and clicking on the window.
+// box's headings and items in order, counting parameter writes and gestures, rendering a block with
+// MIDI, sizing the window, and clicking on the window.
 #pragma once
 
 #include "Support.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace synctest
@@ -66,7 +68,8 @@ inline bool pageMarked(VrEditorInspector in)
                        [](const auto& f) { return f->label.getText() == "page marker"; });
 }
 
-// Counts every parameter change the processor reports, from any source.
+// Counts every parameter change the processor reports, from any source, and the change gestures
+// begun and ended as the host hears of them.
 struct WriteCounter : juce::AudioProcessorParameter::Listener
 {
     explicit WriteCounter(VrProcessor& p) : processor(p)
@@ -78,10 +81,30 @@ struct WriteCounter : juce::AudioProcessorParameter::Listener
         for (auto* q : processor.getParameters()) q->removeListener(this);
     }
     void parameterValueChanged(int index, float) override { changed.push_back(index); }
-    void parameterGestureChanged(int, bool) override {}
+    void parameterGestureChanged(int index, bool starting) override
+    {
+        auto& counts = gestures[index];
+        ++(starting ? counts.first : counts.second);
+    }
+
+    // Gestures of one parameter: begun, ended.
+    std::pair<int, int> gesturesOf(const juce::String& id) const
+    {
+        for (auto* q : processor.getParameters())
+            if (auto* r = dynamic_cast<juce::RangedAudioParameter*>(q); r != nullptr && r->getParameterID() == id)
+                if (auto it = gestures.find(r->getParameterIndex()); it != gestures.end()) return it->second;
+        return {0, 0};
+    }
+    // Parameters with more gestures begun than ended.
+    int openGestures() const
+    {
+        return static_cast<int>(std::count_if(gestures.begin(), gestures.end(),
+                                              [](const auto& g) { return g.second.first != g.second.second; }));
+    }
 
     VrProcessor& processor;
     std::vector<int> changed;
+    std::map<int, std::pair<int, int>> gestures; // by parameter index: begun, ended
 };
 
 // Records the areas a component asks to repaint (installed as the component's cached image, which
@@ -113,18 +136,10 @@ inline void render(VrProcessor& p, juce::MidiBuffer midi)
     p.processBlock(buffer, midi);
 }
 
-// The picture's rectangle for a window size, as the layout computes it.
-inline juce::Rectangle<int> facadeFor(int w, int h)
-{
-    const int fw = std::min(w, static_cast<int>(h * 0.43 * 3.0));
-    return {(w - fw) / 2, 54, fw, fw / 3};
-}
-
-// Sizes the window and places the picture there.
+// Sizes the window and returns where its layout put the picture.
 inline juce::Rectangle<int> place(VrEditorInspector in, int w, int h)
 {
     in.e.setSize(w, h);
-    in.facadeRect() = facadeFor(w, h);
     return in.facadeRect();
 }
 

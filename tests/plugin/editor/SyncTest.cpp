@@ -239,8 +239,8 @@ TEST(Sync, EveryTickRepaintsThePictureTheDiagramAndTheWholeMeterAndNothingElse)
 {
     Synced w;
     // The layout's rectangles at the opening size.
-    w.in.facadeRect() = {59, 54, 1161, 387};
-    w.in.diagramRect() = {975, 493, 280, 277};
+    ASSERT_EQ(w.in.facadeRect(), juce::Rectangle<int>(59, 54, 1161, 387));
+    ASSERT_EQ(w.in.diagramRect(), juce::Rectangle<int>(975, 493, 280, 277));
     const juce::Rectangle<int> meter(1090, 433, 170, 3); // ends 40 px right of the picture
     w.editor->setVisible(true);
     auto* recorder = new synctest::RepaintRecorder;

@@ -1,8 +1,12 @@
 // The plug-in's real window in a real host: the built bundle loaded through the framework's VST3
 // hosting, its editor created by the host and put in a top-level window on a desktop with a window
-// manager, and a screenshot of the X server checked where the window should show the front-panel
-// picture, the LCD, the keyboard and the panels. The screenshot stays in the build folder to look at.
+// manager, and screenshots of the X server checked where the window should show the front-panel
+// picture, the LCD, the keyboard and the panels, at its opening size, its smallest, and below the
+// smallest, where a host that ignores the size limits puts it; and the X server's real pointer on
+// the window's tabs and on a field dragged while its page is rebuilt. The screenshots stay in the
+// build folder to look at.
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +23,15 @@ void runMessages(int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
     while (juce::Time::getMillisecondCounter() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
+}
+
+// Runs the message loop until done() holds, for at most a while.
+template <typename Condition>
+void runMessagesUntil(Condition done, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (!done() && juce::Time::getMillisecondCounter() < end)
         if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
 }
 
@@ -139,6 +152,60 @@ TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
 
 namespace
 {
+// Resizes the plug-in's own window inside the host's, without asking the plug-in which sizes it
+// takes, as a host that ignores its size limits does: the host's embedding of the plug-in's window
+// is resized, and with it the plug-in's window.
+bool forcePluginWindowSize(juce::Component& hostEditor, int width, int height)
+{
+    for (auto* child : hostEditor.getChildren())
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*>(child))
+        {
+            embedding->setSize(width, height);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+// A host that ignores the window's size limits makes it 1000 x 700: the window keeps the layout of
+// its smallest size (1120 x 800) and the host shows what fits, nothing laid over anything else.
+TEST(WindowTest, ForcedBelowItsSmallestSizeTheWindowKeepsItsSmallestLayout)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
+    HostedWindow hosted;
+    ASSERT_NE(hosted.editor, nullptr);
+    auto& editor = hosted.editor;
+    runMessages(1000);
+    ASSERT_TRUE(forcePluginWindowSize(*editor, 1000, 700));
+    runMessages(1000);
+
+    const auto screen = grabScreen(juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1000x700.png"));
+    ASSERT_TRUE(screen.isValid());
+    const auto origin = editor->getScreenPosition();
+    auto at = [&](int x, int y) { return screen.getPixelAt(origin.x + x, origin.y + y); };
+    struct Sample
+    {
+        const char* what;
+        int x, y;
+        juce::Colour colour;
+    };
+    // The smallest layout: picture (44, 54, 1032, 344), content panel (20, 450, 1080, 220), the
+    // divider at 800 - 126; right of x 1000 the host's own black.
+    const Sample samples[]{
+        {"LCD glass", 486, 135, juce::Colour(0xffa6b962)},
+        {"background left of the picture", 20, 46, juce::Colour(0xff15191c)},
+        {"content panel margin", 17, 600, juce::Colour(0xff20262b)},
+        {"divider of the smallest layout", 500, 674, juce::Colour(0xff313c43)},
+        {"the host beyond the window", 1100, 300, juce::Colours::black},
+    };
+    for (const auto& s : samples)
+        EXPECT_TRUE(near(at(s.x, s.y), s.colour, 6))
+            << s.what << ": 0x" << at(s.x, s.y).toDisplayString(false) << " instead of 0x"
+            << s.colour.toDisplayString(false);
+}
+
+namespace
+{
 // Sets a parameter of the hosted plug-in by its display name to a plain value in 0..maximum.
 void setByName(juce::AudioPluginInstance& plugin, const juce::String& name, float plain, float maximum)
 {
@@ -153,17 +220,88 @@ void setByName(juce::AudioPluginInstance& plugin, const juce::String& name, floa
     ADD_FAILURE() << "no parameter named " << name;
 }
 
+// Runs xdotool, which drives the X server's real pointer.
+void pointer(const juce::StringArray& commands)
+{
+    juce::ChildProcess tool;
+    juce::StringArray arguments{"xdotool"};
+    arguments.addArray(commands);
+    ASSERT_TRUE(tool.start(arguments));
+    tool.waitForProcessToFinish(10000);
+}
+
+juce::StringArray moveTo(juce::Point<int> screen)
+{
+    return {"mousemove", "--sync", juce::String(screen.x), juce::String(screen.y)};
+}
+
 // A real click of the X server's pointer at a screen position; the pointer then leaves the window so
 // that nothing is drawn highlighted.
 void click(juce::Point<int> screen)
 {
-    juce::ChildProcess tool;
-    ASSERT_TRUE(tool.start(juce::StringArray{"xdotool", "mousemove", "--sync", juce::String(screen.x),
-                                             juce::String(screen.y), "click", "1", "mousemove", "--sync", "2",
-                                             "2"}));
-    tool.waitForProcessToFinish(10000);
+    auto commands = moveTo(screen);
+    commands.addArray(juce::StringArray{"click", "1", "mousemove", "--sync", "2", "2"});
+    pointer(commands);
 }
+
+// Counts the change gestures that the host hears of on one parameter: begun, ended.
+struct GestureCount : juce::AudioProcessorParameter::Listener
+{
+    GestureCount(juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName(100) == name) parameter = p;
+        if (parameter != nullptr) parameter->addListener(this);
+    }
+    ~GestureCount() override
+    {
+        if (parameter != nullptr) parameter->removeListener(this);
+    }
+    void parameterValueChanged(int, float) override {}
+    void parameterGestureChanged(int, bool starting) override { ++(starting ? begun : ended); }
+
+    juce::AudioProcessorParameter* parameter = nullptr;
+    int begun = 0, ended = 0;
+};
 } // namespace
+
+// A real drag of a field while the host switches the extended voice data on, which rebuilds the
+// operator page: the field stays until the release, and the host hears the gesture end.
+TEST(WindowTest, ADragDuringAPageRebuildEndsItsGesture)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
+    HostedWindow hosted;
+    ASSERT_NE(hosted.editor, nullptr);
+    auto& editor = hosted.editor;
+    auto& plugin = *hosted.plugin;
+    runMessages(1000);
+    setByName(plugin, "Audio engine", 1, 1); // the DX7 profile
+    setByName(plugin, "DX7S / II extensions", 0, 1);
+    runMessages(400);
+    click(editor->localPointToGlobal(juce::Point<int>{136, 507})); // OP 6: the operator page
+    runMessages(800);
+
+    // "EG Rate 1 (attack)", the first field: its slider's track runs from x 20 to 112 at y 561.
+    GestureCount rate(plugin, "DX7 Voice 0");
+    ASSERT_NE(rate.parameter, nullptr);
+    auto press = moveTo(editor->localPointToGlobal(juce::Point<int>{100, 561}));
+    press.add("mousedown");
+    press.add("1");
+    pointer(press);
+    runMessagesUntil([&rate] { return rate.begun > 0; }, 3000);
+    ASSERT_EQ(rate.begun, 1) << "the press did not reach the field";
+    setByName(plugin, "DX7S / II extensions", 1, 1);
+    runMessages(400); // ticks that want the page rebuilt
+    pointer(moveTo(editor->localPointToGlobal(juce::Point<int>{60, 561})));
+    runMessages(200);
+    EXPECT_EQ(rate.ended, 0) << "the gesture ended before the release";
+    auto release = juce::StringArray{"mouseup", "1"};
+    release.addArray(juce::StringArray{"mousemove", "--sync", "2", "2"});
+    pointer(release);
+    runMessagesUntil([&rate] { return rate.ended > 0; }, 3000);
+    EXPECT_EQ(rate.begun, 1);
+    EXPECT_EQ(rate.ended, 1) << "the host still holds the gesture open";
+}
 
 TEST(WindowTest, EveryPageShowsInTheRealWindow)
 {
