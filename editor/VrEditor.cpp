@@ -294,6 +294,7 @@ VrEditor::VrEditor(VrProcessor& processor)
 VrEditor::~VrEditor()
 {
     stopTimer();
+    endDragsCutShort();
     // Release every key this window holds: the facade's audition chord, and the keys held on the
     // on-screen keyboard by the mouse or the computer keyboard (the keyboard component forgets them
     // silently when it is destroyed; clearing its key mappings releases them first).
@@ -302,6 +303,21 @@ VrEditor::~VrEditor()
     masterVolume.setLookAndFeel(nullptr);
     effectSelector.setLookAndFeel(nullptr);
     setLookAndFeel(nullptr);
+}
+
+void VrEditor::endDragsCutShort()
+{
+    // A slider's attachment goes before the slider, so the end of a drag that the window's closing
+    // cuts short reaches no one: the host hears it here, as the release would have told it.
+    const auto end = [this](const juce::Slider& slider, const juce::String& parameterId) {
+        if (slider.getThumbBeingDragged() < 0) return;
+        if (auto* parameter = processorRef.parameters.getParameter(parameterId)) parameter->endChangeGesture();
+    };
+    for (const auto& f : fields) end(f->slider, f->slider.getComponentID());
+    end(masterVolume, "gain");
+    end(effectTime, "fxTime");
+    end(effectBalance, "fxBalance");
+    end(effectVolume, "fxVolume");
 }
 
 void VrEditor::engineChanged()

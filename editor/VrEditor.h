@@ -166,6 +166,8 @@ private:
     // leave its parameter's change gesture open in the host. The first tick after the drag rebuilds.
     bool fieldBeingDragged() const;
     bool rebuildPending = false;
+    // Ends the change gesture of every bound slider still being dragged when the window closes.
+    void endDragsCutShort();
 
     // Synchronisation, preset lists and hot-spots.
     juce::String currentName() const;           // the current rack's or voice's name, as the LCD shows it

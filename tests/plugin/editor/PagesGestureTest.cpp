@@ -77,3 +77,40 @@ TEST(PagesGestures, ARebuildWaitsForTheDraggedFieldAndEveryGestureEnds)
         dragWhileTheHostChanges(c);
     }
 }
+
+// The window closed while the mouse still holds a slider (a page field or one of the fixed sliders):
+// the host hears the gesture end, as it would have at the release.
+TEST(PagesGestures, ClosingTheWindowDuringADragEndsItsGesture)
+{
+    const struct
+    {
+        const char* what;
+        const char* id;
+        std::function<juce::Slider&(pagestest::PagesWindow&)> slider;
+    } cases[] = {
+        {"a page field", "allAttack", [](pagestest::PagesWindow& w) -> juce::Slider& { return w.field("allAttack")->slider; }},
+        {"the effect time", "fxTime", [](pagestest::PagesWindow& w) -> juce::Slider& { return w.inspect().effectTime(); }},
+        {"the master volume", "gain", [](pagestest::PagesWindow& w) -> juce::Slider& { return w.inspect().masterVolume(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        pagestest::PagesWindow w;
+        w.show({0, 0, -1});
+        w.inspect().tick();
+        synctest::WriteCounter host(w.p());
+        {
+            frametest::Pointer pointer(*w.editor);
+            auto& slider = c.slider(w);
+            pointer.moveTo(slider, {slider.getWidth() / 3, slider.getHeight() / 2});
+            pointer.press();
+            EXPECT_EQ(host.gesturesOf(c.id), (std::pair{1, 0}));
+            // The button stays down as far as the window knows; the pointer lets go of nothing.
+            juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        }
+        w.ownAttachments.clear();
+        w.editor.reset();
+        EXPECT_EQ(host.gesturesOf(c.id), (std::pair{1, 1}));
+        EXPECT_EQ(host.openGestures(), 0);
+    }
+}
