@@ -60,9 +60,20 @@ struct HostedWindow
         if (editor == nullptr) return;
         window.setUsingNativeTitleBar(true);
         window.setContentNonOwned(editor.get(), true);
+        const auto opening = editor->getBounds();
         window.setTopLeftPosition(40, 60);
         window.setVisible(true);
         window.toFront(true);
+        // A window manager under load can answer the first mapping with a place and a size of its
+        // own (seen: the top left corner and a size below the editor's), which the window then
+        // follows: once it shows, it is given its opening size again until it keeps it.
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            runMessagesUntil([this] { return editor->isShowing(); }, 3000);
+            runMessages(200);
+            if (editor->getWidth() == opening.getWidth() && editor->getHeight() == opening.getHeight()) break;
+            editor->setSize(opening.getWidth(), opening.getHeight());
+        }
     }
     ~HostedWindow()
     {
