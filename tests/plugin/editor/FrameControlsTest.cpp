@@ -1,6 +1,7 @@
 // The window's fixed controls as the user and a host script see them: component IDs, texts, items
 // and tooltips, the engine selector's order and item IDs, and the actions of the simple buttons.
 #include "FrameSupport.h"
+#include "SyncSupport.h"
 #include "rack/FactoryBanks.h"
 
 #include <functional>
@@ -108,11 +109,7 @@ TEST(FrameControls, ComponentIdsAndTooltipsFollowTheControlsTable)
 // those of the profile it opens on.
 TEST(FrameControls, TooltipsAreTheProfilesOwnFromTheStart)
 {
-    const juce::String yamaha = "Export Yamaha SysEx; Save keeps all project settings.";
-    const juce::String converted = "Export this converted voice as Yamaha four-operator SysEx. Original Korg factory "
-                                   "banks are available in Export banks; Save keeps all project settings.";
-    const juce::String voiceName = "Double-click to rename the preset (10 characters).";
-    const juce::String rackName = "Double-click to rename this TX816 rack (20 characters).";
+    using namespace synctest;
     const struct
     {
         int profile;
@@ -120,9 +117,9 @@ TEST(FrameControls, TooltipsAreTheProfilesOwnFromTheStart)
         const juce::String& exportTip;
         const char* exportText;
     } cases[]{
-        {0, voiceName, yamaha, "Export .syx"},
-        {2, rackName, yamaha, "Export rack"},
-        {6, voiceName, converted, "Export .syx"},
+        {0, voiceLcdTip, yamahaTip, "Export .syx"},
+        {2, rackLcdTip, yamahaTip, "Export rack"},
+        {6, voiceLcdTip, korgTip, "Export .syx"},
     };
     for (const auto& c : cases)
     {

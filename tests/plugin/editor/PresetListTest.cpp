@@ -10,16 +10,14 @@
 #include <algorithm>
 
 using synctest::headings;
+using synctest::korgTip;
+using synctest::rackLcdTip;
+using synctest::voiceLcdTip;
+using synctest::yamahaTip;
 using synctest::rows;
 
 namespace
 {
-const juce::String yamahaTip = "Export Yamaha SysEx; Save keeps all project settings.";
-const juce::String korgTip = "Export this converted voice as Yamaha four-operator SysEx. Original Korg factory banks "
-                             "are available in Export banks; Save keeps all project settings.";
-const juce::String voiceLcdTip = "Double-click to rename the preset (10 characters).";
-const juce::String rackLcdTip = "Double-click to rename this TX816 rack (20 characters).";
-
 struct ProfileCase
 {
     int profile;

@@ -14,6 +14,13 @@
 
 namespace synctest
 {
+// The per-profile tooltips of the export button and the LCD.
+inline const juce::String yamahaTip = "Export Yamaha SysEx; Save keeps all project settings.";
+inline const juce::String korgTip = "Export this converted voice as Yamaha four-operator SysEx. Original Korg factory "
+                                    "banks are available in Export banks; Save keeps all project settings.";
+inline const juce::String voiceLcdTip = "Double-click to rename the preset (10 characters).";
+inline const juce::String rackLcdTip = "Double-click to rename this TX816 rack (20 characters).";
+
 // One row of a combo box's menu: a section heading (ID 0) or an item.
 struct Row
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace juce
@@ -98,6 +99,25 @@ bool near(juce::Colour a, juce::Colour b, int tolerance)
     return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
            && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
+
+// A pixel of the window that should show a colour, in the editor's own coordinates.
+struct Sample
+{
+    const char* what;
+    int x, y;
+    juce::Colour colour;
+};
+
+// Checks the samples in a screenshot of the whole screen on which the editor's top left is at origin.
+void expectSamples(const juce::Image& screen, juce::Point<int> origin, std::initializer_list<Sample> samples)
+{
+    for (const auto& s : samples)
+    {
+        const auto shown = screen.getPixelAt(origin.x + s.x, origin.y + s.y);
+        EXPECT_TRUE(near(shown, s.colour, 6)) << s.what << ": 0x" << shown.toDisplayString(false) << " instead of 0x"
+                                               << s.colour.toDisplayString(false);
+    }
+}
 } // namespace
 
 TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
@@ -117,23 +137,14 @@ TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
 
     // Pixels of the window, in the editor's own coordinates at its opening size.
     auto at = [&](int x, int y) { return screen.getPixelAt(origin.x + x, origin.y + y); };
-    struct Sample
-    {
-        const char* what;
-        int x, y;
-        juce::Colour colour;
-    };
-    const Sample samples[]{
-        {"LCD glass left of the name", 556, 148, juce::Colour(0xffa6b962)},
-        {"LCD name label, right of the text", 770, 140, juce::Colour(0xffa6b962)},
-        {"window background", 640, 48, juce::Colour(0xff15191c)},
-        {"content panel margin", 17, 631, juce::Colour(0xff20262b)},
-        {"white key D", 230, 385, juce::Colour(0xffe8e0cf)},
-    };
-    for (const auto& s : samples)
-        EXPECT_TRUE(near(at(s.x, s.y), s.colour, 6))
-            << s.what << ": 0x" << at(s.x, s.y).toDisplayString(false) << " instead of 0x"
-            << s.colour.toDisplayString(false);
+    expectSamples(screen, origin,
+                  {
+                      {"LCD glass left of the name", 556, 148, juce::Colour(0xffa6b962)},
+                      {"LCD name label, right of the text", 770, 140, juce::Colour(0xffa6b962)},
+                      {"window background", 640, 48, juce::Colour(0xff15191c)},
+                      {"content panel margin", 17, 631, juce::Colour(0xff20262b)},
+                      {"white key D", 230, 385, juce::Colour(0xffe8e0cf)},
+                  });
 
     // The picture: where nothing covers it, the window shows the front-panel picture scaled into
     // (59, 54, 1161, 387).
@@ -156,9 +167,11 @@ TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
     const auto small = grabScreen(juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1120x800.png"));
     ASSERT_TRUE(small.isValid());
     const auto topLeft = editor->getScreenPosition();
-    auto smallAt = [&](int x, int y) { return small.getPixelAt(topLeft.x + x, topLeft.y + y); };
-    EXPECT_TRUE(near(smallAt(486, 135), juce::Colour(0xffa6b962), 6)) << "LCD glass at 1120 x 800";
-    EXPECT_TRUE(near(smallAt(20, 46), juce::Colour(0xff15191c), 6)) << "background left of the picture";
+    expectSamples(small, topLeft,
+                  {
+                      {"LCD glass at 1120 x 800", 486, 135, juce::Colour(0xffa6b962)},
+                      {"background left of the picture", 20, 46, juce::Colour(0xff15191c)},
+                  });
 }
 
 namespace
@@ -193,26 +206,16 @@ TEST(WindowTest, ForcedBelowItsSmallestSizeTheWindowKeepsItsSmallestLayout)
     const auto screen = grabScreen(juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1000x700.png"));
     ASSERT_TRUE(screen.isValid());
     const auto origin = editor->getScreenPosition();
-    auto at = [&](int x, int y) { return screen.getPixelAt(origin.x + x, origin.y + y); };
-    struct Sample
-    {
-        const char* what;
-        int x, y;
-        juce::Colour colour;
-    };
     // The smallest layout: picture (44, 54, 1032, 344), content panel (20, 450, 1080, 220), the
     // divider at 800 - 126; right of x 1000 the host's own black.
-    const Sample samples[]{
-        {"LCD glass", 486, 135, juce::Colour(0xffa6b962)},
-        {"background left of the picture", 20, 46, juce::Colour(0xff15191c)},
-        {"content panel margin", 17, 600, juce::Colour(0xff20262b)},
-        {"divider of the smallest layout", 500, 674, juce::Colour(0xff313c43)},
-        {"the host beyond the window", 1100, 300, juce::Colours::black},
-    };
-    for (const auto& s : samples)
-        EXPECT_TRUE(near(at(s.x, s.y), s.colour, 6))
-            << s.what << ": 0x" << at(s.x, s.y).toDisplayString(false) << " instead of 0x"
-            << s.colour.toDisplayString(false);
+    expectSamples(screen, origin,
+                  {
+                      {"LCD glass", 486, 135, juce::Colour(0xffa6b962)},
+                      {"background left of the picture", 20, 46, juce::Colour(0xff15191c)},
+                      {"content panel margin", 17, 600, juce::Colour(0xff20262b)},
+                      {"divider of the smallest layout", 500, 674, juce::Colour(0xff313c43)},
+                      {"the host beyond the window", 1100, 300, juce::Colours::black},
+                  });
 }
 
 namespace
