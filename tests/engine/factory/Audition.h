@@ -2,6 +2,8 @@
 // loudness, clipping, DC offset and whether it falls silent after the key is let go.
 #pragma once
 
+#include "SanitizerBuild.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,17 +16,7 @@ inline constexpr double rate = 44100.0;
 
 // Under the sanitizers the engines run many times slower: the audition then plays a sample of
 // the voices instead of every one.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr int stride = 9;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr int stride = 9;
-#else
-inline constexpr int stride = 1;
-#endif
-#else
-inline constexpr int stride = 1;
-#endif
+inline constexpr int stride = testbuild::sanitized ? 9 : 1;
 
 struct Result {
     double peak = 0;        // largest absolute sample while held and released

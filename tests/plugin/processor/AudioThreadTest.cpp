@@ -1,6 +1,7 @@
 // The audio callback never allocates: every heap request made while a block renders is counted,
 // through profile changes, voice, tone and effect changes, notes, wheels and panics, with keys
 // held on the on-screen keyboard and through the host, and after every loader and a restore.
+#include "SanitizerBuild.h"
 #include "Support.h"
 
 #include "fourop/FactoryVoices.h"
@@ -13,16 +14,8 @@
 
 // Every heap request of the process passes through the C allocator (the framework's own blocks
 // and MIDI messages call it directly, the C++ allocator calls it underneath), so it is counted
-// there. Sanitizer builds bring their own allocator and leave this test out (GCC names them with
-// macros, Clang with features).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VIREO_SANITIZED_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define VIREO_SANITIZED_ALLOCATOR 1
-#endif
-#endif
-#if defined(__GLIBC__) && !defined(VIREO_SANITIZED_ALLOCATOR)
+// there. Sanitizer builds bring their own allocator and leave this test out.
+#if defined(__GLIBC__) && !defined(VIREO_SANITIZER_BUILD)
 #define VIREO_COUNT_ALLOCATIONS 1
 namespace
 {

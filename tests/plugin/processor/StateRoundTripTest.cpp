@@ -1,6 +1,7 @@
 // What loads is what saves: a state the processor accepts plays the values it saves next, and its
 // save reads back to the same bytes and the same sound. Damaged values, missing values, foreign
 // markup, and thousands of states mutated from every profile's own state.
+#include "SanitizerBuild.h"
 #include "StateSupport.h"
 
 #include <functional>
@@ -11,18 +12,8 @@ using namespace statetest;
 namespace
 {
 // Under the sanitizers the processor runs many times slower: the mutation test then tries fewer
-// states per profile (GCC names the sanitizers with macros, Clang with features).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int mutationsPerProfile = 10;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr int mutationsPerProfile = 10;
-#else
-constexpr int mutationsPerProfile = 200;
-#endif
-#else
-constexpr int mutationsPerProfile = 200;
-#endif
+// states per profile.
+constexpr int mutationsPerProfile = testbuild::sanitized ? 10 : 200;
 
 constexpr int profiles = 11;
 
