@@ -88,10 +88,32 @@ bool wellFormedUtf8(std::string_view text)
 // are refused too: they define the entities the reader would expand.
 constexpr int maximumOpeningBrackets = 64;
 
+// Two more shapes lead the reader past the end of the text it reads. It steps over the character
+// that ends the digits of a hexadecimal character reference ("&#x41"), so digits that run into the
+// end of the text (or a zero byte) take it beyond; and it parses the name of an unknown entity
+// that begins with '<' ("&<a ...;") a second time, as elements in a string of its own, whose end
+// such a reference runs past in the same way. Neither is well-formed XML; both are refused. This
+// finds the first.
+bool referenceRunsOffTheEnd(std::string_view text)
+{
+    auto hexDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    for (auto at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 1))
+    {
+        auto end = at + 2;
+        if (end == text.size() || (text[end] != 'x' && text[end] != 'X')) continue;
+        // The reader takes at most eight digits; a ninth ends the reference on a digit.
+        ++end;
+        for (int digits = 0; digits < 8 && end < text.size() && hexDigit(text[end]); ++digits) ++end;
+        if (end == text.size() || text[end] == '\0') return true;
+    }
+    return false;
+}
+
 bool safeToRead(const void* data, int size)
 {
     const auto text = readersText(data, size);
     if (!wellFormedUtf8(text) || text.find("<!DOCTYPE") != std::string_view::npos) return false;
+    if (referenceRunsOffTheEnd(text) || text.find("&<") != std::string_view::npos) return false;
     int opening = 0;
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] == '>' && (i == 0 || text[i - 1] != '/') && ++opening > maximumOpeningBrackets) return false;
