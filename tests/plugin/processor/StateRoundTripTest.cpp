@@ -30,28 +30,6 @@ std::vector<std::string> savedTexts()
     return texts;
 }
 
-// The bounds of the element whose id attribute is the given ID: its '<' and its closing '>'.
-std::pair<size_t, size_t> elementOf(const std::string& text, const std::string& id)
-{
-    const auto at = text.find(" id=\"" + id + "\"");
-    if (at == std::string::npos) throw std::runtime_error("no element " + id);
-    return {text.rfind('<', at), text.find('>', at)};
-}
-
-// The text with the value attribute of one child replaced by raw bytes, or removed without bytes.
-std::string withValue(std::string text, const std::string& id, const std::optional<std::string>& value)
-{
-    const auto [start, end] = elementOf(text, id);
-    const auto from = text.find(" value=\"", start);
-    if (from == std::string::npos || from > end) throw std::runtime_error("no value for " + id);
-    const auto to = text.find('"', from + 8);
-    if (value.has_value())
-        text.replace(from + 8, to - from - 8, *value);
-    else
-        text.erase(from, to + 1 - from);
-    return text;
-}
-
 // The number of '>' that the reader counts against its nesting limit: those that do not close an
 // empty element.
 int openingBrackets(const std::string& text)
@@ -60,21 +38,6 @@ int openingBrackets(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] == '>' && (i == 0 || text[i - 1] != '/')) ++count;
     return count;
-}
-
-// The text from the root on, without the XML header in front.
-std::string withoutHeader(const std::string& text) { return text.substr(text.find("<VireoState")); }
-
-// A state without the XML header whose first child holds foreign elements nested so deep that the
-// whole text has exactly 64 counted brackets: the root's two, the child's two and two per element.
-std::string nestedWithoutHeader(const std::string& saved)
-{
-    auto text = withoutHeader(saved);
-    const auto firstChild = text.find("/>");
-    std::string inner = "><x/>";
-    for (int i = 0; i < 30; ++i) inner = "><x" + inner + "</x>";
-    text.replace(firstChild, 2, inner + "</PARAM>");
-    return text;
 }
 
 // A state without the XML header with a foreign attribute on the root, single-quoted, holding
@@ -112,13 +75,24 @@ float peakOf(const std::vector<float>& samples)
 }
 
 // Random damage to a state text: bit flips, bytes of 0x80 and above put in or written over, markup
-// characters put in, attributes deleted, the text cut short. Most edits land inside a value, where
-// a damaged state often still reads.
+// characters put in, plainly or in the spellings the XML reader takes for them, characters outside
+// ASCII put in, attributes deleted, the text cut short. Most edits land inside a value, where a
+// damaged state often still reads.
 std::string mutate(std::string text, std::mt19937& random)
 {
     // A byte of 0x80 or above: half of them a digit with its top bit set, as one flipped bit leaves
     // it in a number.
     auto highByte = [&random] { return static_cast<char>(random() % 2 == 0 ? 0xB0 + random() % 10 : 0x80 + random() % 0x80); };
+    // A markup character as the reader decodes a lone continuation byte (0xBC for '<') or an
+    // overlong sequence (0xC0 0xBC).
+    auto strayMarkup = [&random]
+    {
+        const auto c = static_cast<unsigned char>("<>\"'=/&;!?"[random() % 10]);
+        if (random() % 2 == 0) return std::string(1, static_cast<char>(0x80 | c));
+        return std::string{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    };
+    // A character outside ASCII, well-formed, of two, three or four bytes.
+    static constexpr std::array<const char*, 4> wellFormed{"\xC2\xB7", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB9"};
     const int edits = 1 + static_cast<int>(random() % 3);
     for (int k = 0; k < edits && !text.empty(); ++k)
     {
@@ -126,19 +100,26 @@ std::string mutate(std::string text, std::mt19937& random)
         if (random() % 4 != 0)
             if (const auto value = text.find(" value=\"", at); value != std::string::npos)
                 at = std::min(text.size() - 1, value + 9 + random() % 3);
-        // Damage kinds in tenths: a bit flipped (3), a byte of 0x80 or above written over (2) or
-        // put in (2), an attribute deleted (value twice as often as id or schema) (1), a markup
-        // character put in (1), the text cut short (1).
-        switch (random() % 10)
+        // Damage kinds in twelfths: a bit flipped (3), a byte of 0x80 or above written over or put
+        // in (1), one or two markup characters in the reader's spellings put in (1), a character
+        // outside ASCII put in (3), an attribute deleted (value twice as often as id or schema)
+        // (1), a markup character put in (2), the text cut short (1).
+        switch (random() % 12)
         {
             case 0:
             case 1:
             case 2: text[at] = static_cast<char>(text[at] ^ (1 << (random() % 8))); break;
             case 3:
-            case 4: text[at] = highByte(); break;
+                if (random() % 2 == 0)
+                    text[at] = highByte();
+                else
+                    text.insert(at, 1 + random() % 3, highByte());
+                break;
+            case 4: text.insert(at, random() % 2 == 0 ? strayMarkup() : strayMarkup() + strayMarkup()); break;
             case 5:
-            case 6: text.insert(at, 1 + random() % 3, highByte()); break;
-            case 7:
+            case 6:
+            case 7: text.insert(at, wellFormed[random() % wellFormed.size()]); break;
+            case 8:
             {
                 static constexpr std::array<const char*, 4> names{" value=\"", " value=\"", " id=\"", " schema=\""};
                 const auto from = text.find(names[random() % names.size()], at);
@@ -147,7 +128,8 @@ std::string mutate(std::string text, std::mt19937& random)
                 if (to != std::string::npos) text.erase(from, to + 1 - from);
                 break;
             }
-            case 8: text.insert(at, 1, "<>\"'=/&;.-e0"[random() % 12]); break;
+            case 9:
+            case 10: text.insert(at, 1, "<>\"'=/&;.-e0"[random() % 12]); break;
             default: text.resize(at); break;
         }
     }
@@ -183,12 +165,18 @@ TEST(StateRoundTrip, DamagedValuesAndForeignMarkupPlayWhatTheySave)
         float plays = 0.0f;       // the value it holds afterwards
         bool silent = false;
     } cases[] = {
-        // A lone byte of 0x80 or above ends the number read; the XML writer would spell it as an
-        // ASCII digit, so the text kept would save as a different number.
-        {"gain 0.<B7>", 0, value("gain", "0.\xB7"), true, "gain", 0.0f, true},
-        {"p0_v3 8<B8>.0", 0, value("p0_v3", "8\xB8.0"), true, "p0_v3", 8.0f},
-        {"tx1_v68 8<B2>.0", 2, value("tx1_v68", "8\xB2.0"), true, "tx1_v68", 8.0f},
-        {"tx7_v104 11<B1>0", 2, value("tx7_v104", "11\xB1" "0"), true, "tx7_v104", 11.0f},
+        // A character outside ASCII ends the number read; the XML writer would spell it as a
+        // numeric reference, so the text kept would save as something else.
+        {"gain 0.<C2 B7>", 0, value("gain", "0.\xC2\xB7"), true, "gain", 0.0f, true},
+        {"p0_v3 8<C2 B8>.0", 0, value("p0_v3", "8\xC2\xB8.0"), true, "p0_v3", 8.0f},
+        {"tx1_v68 8<C2 B2>.0", 2, value("tx1_v68", "8\xC2\xB2.0"), true, "tx1_v68", 8.0f},
+        {"tx7_v104 11<C2 B1>0", 2, value("tx7_v104", "11\xC2\xB1" "0"), true, "tx7_v104", 11.0f},
+        // The same bytes without their lead byte are not UTF-8: the reader would take each for the
+        // ASCII character of its low seven bits (a digit here), so the state is refused.
+        {"gain 0.<B7>", 0, value("gain", "0.\xB7"), false},
+        {"p0_v3 8<B8>.0", 0, value("p0_v3", "8\xB8.0"), false},
+        {"tx1_v68 8<B2>.0", 2, value("tx1_v68", "8\xB2.0"), false},
+        {"tx7_v104 11<B1>0", 2, value("tx7_v104", "11\xB1" "0"), false},
         // A missing value reads as 0, checked and applied alike.
         {"fxTime without value", 0, value("fxTime", std::nullopt), true, "fxTime", 0.0f},
         {"p0_v0 without value (range 1..31)", 0, value("p0_v0", std::nullopt), false},

@@ -1,10 +1,13 @@
 // Helpers shared by the saved-state tests: state bytes of a processor, the XML inside them, state
-// bytes around any text, and a processor with many parameters moved away from their defaults.
+// bytes around any text, edits of a state's text, and a processor with many parameters moved away
+// from their defaults.
 #pragma once
 
 #include "Support.h"
 
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace statetest
@@ -47,6 +50,43 @@ inline std::string textOf(const juce::MemoryBlock& block)
 {
     if (block.getSize() < 9) return {};
     return {static_cast<const char*>(block.getData()) + 8, block.getSize() - 9};
+}
+
+// The bounds of the element whose id attribute is the given ID: its '<' and its closing '>'.
+inline std::pair<size_t, size_t> elementOf(const std::string& text, const std::string& id)
+{
+    const auto at = text.find(" id=\"" + id + "\"");
+    if (at == std::string::npos) throw std::runtime_error("no element " + id);
+    return {text.rfind('<', at), text.find('>', at)};
+}
+
+// The text with the value attribute of one child replaced by raw bytes, or removed without bytes.
+inline std::string withValue(std::string text, const std::string& id, const std::optional<std::string>& value)
+{
+    const auto [start, end] = elementOf(text, id);
+    const auto from = text.find(" value=\"", start);
+    if (from == std::string::npos || from > end) throw std::runtime_error("no value for " + id);
+    const auto to = text.find('"', from + 8);
+    if (value.has_value())
+        text.replace(from + 8, to - from - 8, *value);
+    else
+        text.erase(from, to + 1 - from);
+    return text;
+}
+
+// The text from the root on, without the XML header in front.
+inline std::string withoutHeader(const std::string& text) { return text.substr(text.find("<VireoState")); }
+
+// A state without the XML header whose first child holds foreign elements nested so deep that the
+// whole text has exactly 64 counted brackets: the root's two, the child's two and two per element.
+inline std::string nestedWithoutHeader(const std::string& saved)
+{
+    auto text = withoutHeader(saved);
+    const auto firstChild = text.find("/>");
+    std::string inner = "><x/>";
+    for (int i = 0; i < 30; ++i) inner = "><x" + inner + "</x>";
+    text.replace(firstChild, 2, inner + "</PARAM>");
+    return text;
 }
 
 // Moves many parameters away from their defaults.

@@ -209,6 +209,51 @@ TEST(StateTest, StatesThatWouldExhaustTheReadersStackAreRefused)
     EXPECT_EQ(test::values(target), test::values(source));
 }
 
+// The reader steps over whatever ends the digits of a hexadecimal character reference, a zero byte
+// or the end of its text too, and parses an unknown entity's name that begins with '<' once more
+// as elements: such states are refused. A reference that ends as it should reads as usual.
+TEST(StateTest, StatesThatWouldLeadTheReaderPastItsTextAreRefused)
+{
+    VrProcessor source;
+    scramble(source, 7);
+    const auto text = textOf(stateOf(source));
+    auto gain = [&](const std::string& value) { return withValue(text, "gain", value); };
+    const auto [gainStart, gainEnd] = elementOf(text, "gain");
+    const auto gainElement = text.substr(gainStart, gainEnd + 1 - gainStart);
+    auto cutAfter = [](const std::string& t, const std::string& part) { return t.substr(0, t.find(part) + part.size()); };
+
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"gain &#x41 and a zero byte", gain(std::string("&#x41\0", 6)), false},
+        {"gain &#X4142 and a zero byte", gain(std::string("&#X4142\0", 8)), false},
+        {"gain &#x and a zero byte", gain(std::string("&#x\0", 4)), false},
+        {"the text ending in gain's value &#x41", cutAfter(gain("&#x41"), "&#x41"), false},
+        {"gain's element as the name of an entity", text.substr(0, gainStart) + "&" + gainElement + ";" + text.substr(gainEnd + 1), false},
+        {"gain &#x30;.5", gain("&#x30;.5"), true},
+    };
+
+    VrProcessor target;
+    scramble(target, 8);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        target.panicRequested.store(false);
+        const auto before = test::values(target);
+        EXPECT_EQ(restore(target, binaryOfText(c.text)), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ(test::value(target, "gain"), 0.5f);
+            continue;
+        }
+        EXPECT_EQ(test::values(target), before);
+        EXPECT_FALSE(target.panicRequested.load());
+    }
+}
+
 TEST(StateTest, MutatedStatesNeverCrash)
 {
     VrProcessor source;
