@@ -4,8 +4,6 @@
 // are written.
 #include "ExportSupport.h"
 
-#include "../../SanitizerBuild.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -103,8 +101,7 @@ TEST(ExportLimits, AnArchiveCutShortNeverReplacesTheTarget)
     const auto size = static_cast<rlim_t>(reference["banks.zip"].getSize());
     ASSERT_GT(size, 77000u);
 
-    std::vector<rlim_t> limits{65536, 70000, 77000, size - 1};
-    if (testbuild::sanitized) limits = {65536, size - 1};
+    const rlim_t limits[] = {65536, 70000, 77000, size - 1};
     const auto old = oldBytes(777);
     for (const auto limit : limits)
     {
