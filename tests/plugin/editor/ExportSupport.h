@@ -71,6 +71,9 @@ inline std::vector<std::string> entries(const juce::File& folder)
     return names;
 }
 
+// Empties the status line, so that the next text shown there is known to be new.
+inline void clearStatus(edtest::Window& w) { w.inspect().statusLabel().setText({}, juce::dontSendNotification); }
+
 // What a writer put in place of the old bytes: something else, and not nothing.
 inline void expectRewritten(const juce::File& file, const Bytes& old)
 {

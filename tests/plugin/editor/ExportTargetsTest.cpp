@@ -25,8 +25,6 @@ Bytes oldBytes(std::size_t size)
     return bytes;
 }
 
-void clearStatus(edtest::Window& w) { w.inspect().statusLabel().setText({}, juce::dontSendNotification); }
-
 // What the writer writes into a fresh file in a plain folder.
 Bytes writtenPlainly(const Writer& writer, edtest::Window& w)
 {

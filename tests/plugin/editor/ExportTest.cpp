@@ -195,7 +195,7 @@ TEST(ExportBanks, AFailedArchiveShowsTheWritersErrorAndLeavesTheTarget)
     EXPECT_TRUE(folder["banks.zip"].isDirectory());
 
     ASSERT_EQ(::mkfifo(folder["pipe.zip"].getFullPathName().toRawUTF8(), 0600), 0);
-    w.inspect().statusLabel().setText({}, juce::dontSendNotification);
+    clearStatus(w);
     w.editor->exportBanksTo(folder["pipe.zip"]);
     EXPECT_EQ(status(w), "Could not replace bank archive.");
     EXPECT_TRUE(std::filesystem::is_fifo(pathOf(folder["pipe.zip"])));
