@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -258,7 +257,7 @@ void VrEditor::exportToFile(const juce::File& chosen, const juce::MemoryBlock& b
     if (chosen == juce::File()) return;
     const auto written = chosen.withFileExtension(rack ? "tx816" : "syx");
     if (refusesHiddenOverwrite(chosen, written)) return;
-    if (!safefile::writeReplacing(written, spanOf(bytes)))
+    if (safefile::writeReplacing(written, spanOf(bytes)) != safefile::WriteStatus::replaced)
         showStatus("Export failed.");
     else
         showStatus(rack ? "TX816 rack exported. Use Save to include effects and ALL."
@@ -272,7 +271,8 @@ void VrEditor::saveSessionTo(const juce::File& chosen)
     if (refusesHiddenOverwrite(chosen, written)) return;
     juce::MemoryBlock state;
     processorRef.getStateInformation(state);
-    showStatus(safefile::writeReplacing(written, spanOf(state)) ? "Preset saved." : "Save failed.");
+    const bool saved = safefile::writeReplacing(written, spanOf(state)) == safefile::WriteStatus::replaced;
+    showStatus(saved ? "Preset saved." : "Save failed.");
 }
 
 void VrEditor::openSessionFrom(const juce::File& file)
@@ -290,20 +290,6 @@ void VrEditor::exportBanksTo(const juce::File& chosen)
     if (chosen == juce::File()) return;
     const auto written = chosen.withFileExtension("zip");
     if (refusesHiddenOverwrite(chosen, written)) return;
-    // The archive goes to a temporary file beside the target and replaces it only when complete.
-    std::optional<juce::Result> archived;
-    const bool replaced = safefile::replaceThrough(written,
-                                                   [this, &archived](const juce::File& temporary)
-                                                   {
-                                                       archived = processorRef.exportFactoryBanks(temporary);
-                                                       return archived->wasOk();
-                                                   });
-    if (replaced)
-        showStatus("All factory banks exported for beta testing.");
-    else if (!archived.has_value())
-        showStatus("Could not write bank archive.");
-    else if (archived->failed())
-        showStatus(archived->getErrorMessage());
-    else
-        showStatus("Could not replace bank archive.");
+    const auto result = processorRef.exportFactoryBanks(written);
+    showStatus(result.wasOk() ? juce::String("All factory banks exported for beta testing.") : result.getErrorMessage());
 }

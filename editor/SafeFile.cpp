@@ -1,16 +1,19 @@
 // Bounded reads of regular files and all-or-nothing replacement of a file's contents, on the POSIX
 // calls underneath: a descriptor opened without blocking is checked to be a regular file before a
 // single byte is read, so a path that turns into a pipe or a device between the check and the
-// open is still refused.
+// open is still refused; a write works inside the folder it resolved, opened once, so the file it
+// creates, fills and renames is the one the system finds there.
 #include "SafeFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,62 +23,126 @@ namespace safefile
 {
 namespace
 {
-// Closes a descriptor when it goes out of scope, unless it was closed (and checked) already.
-struct Descriptor
+// An open descriptor, closed when it goes out of scope unless it was closed (and checked) already.
+class Descriptor
 {
-    int fd = -1;
+public:
+    Descriptor() = default;
+    explicit Descriptor(int opened) : fd(opened) {}
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other)
+        {
+            if (fd >= 0) ::close(fd);
+            fd = std::exchange(other.fd, -1);
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor()
     {
         if (fd >= 0) ::close(fd);
     }
-    bool close()
-    {
-        const int closing = fd;
-        fd = -1;
-        return ::close(closing) == 0;
-    }
+
+    bool valid() const { return fd >= 0; }
+    int get() const { return fd; }
+    bool close() { return ::close(std::exchange(fd, -1)) == 0; }
+
+private:
+    int fd = -1;
 };
 
 constexpr std::size_t chunkBytes = 1 << 16;
 
-// As many symbolic links in a row as the system itself follows before it gives up.
-constexpr int maximumLinkHops = 40;
+// As many symbolic links in a row as the system itself follows before it gives up (ELOOP).
+constexpr int maximumLinks = 40;
+
+// The temporary file is its owner's alone until it gets the replaced file's permissions.
+constexpr mode_t temporaryMode = 0600;
 
 std::filesystem::path pathOf(const juce::File& file) { return std::filesystem::path(file.getFullPathName().toStdString()); }
 
-// The file a write to the path replaces: a symbolic link (or a chain of them) is followed to the
-// file it names, so the link stays and the file it points to gets the new contents; a dangling
-// link names the file it would point to. Empty when the links go round in a loop.
-std::filesystem::path followLinks(std::filesystem::path path)
+// The folder part of a path as the system reads it: "." for a bare name.
+std::filesystem::path folderOf(const std::filesystem::path& path)
 {
-    for (int hop = 0; hop < maximumLinkHops; ++hop)
-    {
-        struct stat info{};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::error_code error;
-        const auto next = std::filesystem::read_symlink(path, error);
-        if (error || next.empty()) return {};
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    return {};
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-// Creates a new, empty file beside the target with a name no other file has; -1 on failure. The
-// name is short whatever the target's (any name the file system allows fits beside it), and
-// hidden, so a folder listing does not show it while it is written.
-int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary)
+// Where a write lands: the folder that holds the file to replace, open, and that file's name in it.
+struct Place
+{
+    Descriptor folder;
+    std::string name;
+    bool exists = false;
+    struct stat info{}; // the file's own status when it exists (never a link's)
+};
+
+// Opens a folder by a path taken relative to an open folder (an absolute path ignores it): the
+// system resolves every link and ".." on the way.
+Descriptor openFolder(int from, const std::filesystem::path& path)
+{
+    return Descriptor(::openat(from, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// What a symbolic link in a folder points to; empty when it cannot be read.
+std::filesystem::path linkTarget(int folder, const std::string& name)
+{
+    std::string target(PATH_MAX, '\0');
+    const auto length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return {};
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+}
+
+// The place a write to the path replaces, found as the system finds the file when it opens the
+// path: the folder part is opened through whatever links and ".." it holds; a name that is a
+// symbolic link is followed to the name it points to, relative to the folder the link is in, as
+// many times in a row as the system allows. Nothing when a folder cannot be opened, a name is no
+// file name, or the links go on longer (a loop among them).
+std::optional<Place> placeOf(const std::filesystem::path& path)
+{
+    Place place{openFolder(AT_FDCWD, folderOf(path)), path.filename().string()};
+    for (int links = 0;; ++links)
+    {
+        if (!place.folder.valid() || place.name.empty() || place.name == "." || place.name == "..") return std::nullopt;
+        if (::fstatat(place.folder.get(), place.name.c_str(), &place.info, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            if (errno != ENOENT) return std::nullopt;
+            return place;
+        }
+        if (!S_ISLNK(place.info.st_mode))
+        {
+            place.exists = true;
+            return place;
+        }
+        if (links == maximumLinks) return std::nullopt;
+        const auto next = linkTarget(place.folder.get(), place.name);
+        if (next.empty()) return std::nullopt;
+        place.folder = openFolder(place.folder.get(), folderOf(next));
+        place.name = next.filename().string();
+    }
+}
+
+// Creates a new, empty file in the folder with a name no other file has, readable and writable by
+// its owner only; its name is set. The name is short whatever the target's (any name the file
+// system allows fits beside it), and hidden, so a folder listing does not show it while it is written.
+Descriptor createTemporaryIn(int folder, std::string& name)
 {
     std::random_device entropy;
     for (int attempt = 0; attempt < 16; ++attempt)
     {
         const auto suffix = juce::String::toHexString(static_cast<juce::int64>(entropy()) << 32 | entropy());
-        temporary = target.parent_path() / (".vireo-" + suffix + ".tmp").toStdString();
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        name = (".vireo-" + suffix + ".tmp").toStdString();
+        Descriptor file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, temporaryMode));
+        if (file.valid() || errno != EEXIST) return file;
     }
-    return -1;
+    return {};
 }
 
+// Writes every byte, or reports that it could not: a write that stores only part of its bytes is
+// continued, one that stores none (a full disk, a file-size limit) fails.
 bool writeAll(int fd, std::span<const std::uint8_t> bytes)
 {
     while (!bytes.empty())
@@ -95,9 +162,9 @@ ReadResult readBounded(const juce::File& file, std::size_t limit)
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) return {};
 
-    Descriptor in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info{};
-    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
     if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > limit) return {ReadStatus::tooLarge, {}};
 
     // The reported size is only a hint: the loop stops after limit + 1 bytes whatever it says.
@@ -108,7 +175,7 @@ ReadResult readBounded(const juce::File& file, std::size_t limit)
         const std::size_t before = bytes.size();
         const std::size_t wanted = std::min(chunkBytes, limit + 1 - before);
         bytes.resize(before + wanted);
-        const auto got = ::read(in.fd, bytes.data() + before, wanted);
+        const auto got = ::read(in.get(), bytes.data() + before, wanted);
         if (got < 0 && errno == EINTR)
         {
             bytes.resize(before);
@@ -122,55 +189,31 @@ ReadResult readBounded(const juce::File& file, std::size_t limit)
     return {ReadStatus::ok, std::move(bytes)};
 }
 
-namespace
+WriteStatus writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes)
 {
-// The common road of every replacement: a new temporary file beside the file replaced (the one a
-// symbolic link names), filled by fill, which leaves the descriptor it is given open on the
-// finished file; then the file gets the permissions of the one it replaces (last, so that a
-// read-only target's contents can still be written), reaches the disk and is renamed over it.
-// Only a missing file or a regular file is replaced: never a folder, a device or a pipe.
-bool replaceVia(const juce::File& target, const std::function<bool(Descriptor&, const std::filesystem::path&)>& fill)
-{
-    const auto path = followLinks(pathOf(target));
-    if (path.empty() || !path.has_filename()) return false;
+    if (bytes.empty()) return WriteStatus::notWritten;
+    auto place = placeOf(pathOf(target));
+    if (!place) return WriteStatus::notWritten;
+    // Only a missing file or a regular file is replaced: never a folder, a device or a pipe.
+    if (place->exists && !S_ISREG(place->info.st_mode)) return WriteStatus::notReplaced;
 
-    struct stat existing{};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) return false;
+    const int folder = place->folder.get();
+    std::string temporary;
+    auto out = createTemporaryIn(folder, temporary);
+    if (!out.valid()) return WriteStatus::notWritten;
 
-    std::filesystem::path temporary;
-    Descriptor out{createTemporaryBeside(path, temporary)};
-    if (out.fd < 0) return false;
-
-    const bool complete = fill(out, temporary) && (!exists || ::fchmod(out.fd, existing.st_mode & 07777) == 0)
-                          && ::fsync(out.fd) == 0 && out.close();
-    std::error_code error;
-    if (complete)
+    // The permissions come last, so that a read-only target's contents can still be written and a
+    // set-user-ID bit is not cleared by the writing.
+    const bool complete = writeAll(out.get(), bytes)
+                          && (!place->exists || ::fchmod(out.get(), place->info.st_mode & 07777) == 0)
+                          && ::fsync(out.get()) == 0 && out.close();
+    if (complete && ::renameat(folder, temporary.c_str(), folder, place->name.c_str()) == 0)
     {
-        std::filesystem::rename(temporary, path, error);
-        if (!error) return true;
+        // The new name reaches the disk too; the contents are already there, whatever this says.
+        ::fsync(folder);
+        return WriteStatus::replaced;
     }
-    std::filesystem::remove(temporary, error);
-    return false;
-}
-} // namespace
-
-bool writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes)
-{
-    if (bytes.empty()) return false;
-    return replaceVia(target, [bytes](Descriptor& out, const std::filesystem::path&) { return writeAll(out.fd, bytes); });
-}
-
-bool replaceThrough(const juce::File& target, const std::function<bool(const juce::File&)>& write)
-{
-    // The writer may put a file of its own in the temporary file's place: the file reopened is
-    // whatever stands there when it is done.
-    return replaceVia(target,
-                      [&write](Descriptor& out, const std::filesystem::path& temporary)
-                      {
-                          if (!out.close() || !write(juce::File(juce::String::fromUTF8(temporary.c_str())))) return false;
-                          out.fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-                          return out.fd >= 0;
-                      });
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return complete ? WriteStatus::notReplaced : WriteStatus::notWritten;
 }
 } // namespace safefile

@@ -1,14 +1,13 @@
-// Careful file access for the window's file dialogs: reads that take regular files only and never
-// more than a limit plus one byte (so a device, a pipe or a growing file cannot block the window or
-// exhaust memory), and writes that go to a temporary file beside the target and replace the target
-// only once every byte has reached the disk.
+// Careful file access for the plug-in's file dialogs and its bank archive: reads that take regular
+// files only and never more than a limit plus one byte (so a device, a pipe or a growing file cannot
+// block the window or exhaust memory), and writes that go to a private temporary file beside the
+// file they replace and replace it only once every byte has reached the disk.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -31,17 +30,21 @@ struct ReadResult
 // at most limit + 1 bytes are read whatever size the file reports.
 ReadResult readBounded(const juce::File& file, std::size_t limit);
 
-// Replaces the target's whole contents with the bytes: they are written to a new temporary file
-// in the folder of the file they replace, given that file's permissions, flushed to disk and
-// checked, then renamed over the target. A target that is a symbolic link stays one: the file it
-// names is replaced (created, for a dangling link). Empty bytes are refused. On failure the target
-// is left as it was and the temporary file is removed.
-bool writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes);
+enum class WriteStatus
+{
+    replaced,    // the target holds the new bytes, and they are on disk
+    notWritten,  // no complete new file: empty bytes, a path that leads to no folder (or through
+                 // more links than the system follows), or creating, writing, flushing or closing
+                 // the new file failed
+    notReplaced, // the target is not a regular file, or the finished file could not take its place
+};
 
-// The same for contents that another writer produces: write is given a new, empty temporary file
-// beside the target to fill (replacing it is allowed) and returns whether it succeeded; the file
-// is then given the replaced file's permissions, flushed to disk and renamed over the target.
-// Without a temporary file write is not called. On failure the target is left as it was and the
-// temporary file is removed.
-bool replaceThrough(const juce::File& target, const std::function<bool(const juce::File& temporary)>& write);
+// Replaces the target's whole contents with the bytes. The path is resolved as the system resolves
+// it when it opens the file: its folder through any links and "..", and a target that is a symbolic
+// link (or a chain of up to 40) is followed link by link, so the link stays and the file it names
+// is replaced (created, for a dangling link). The bytes go to a new temporary file in that file's
+// folder, readable by its owner only from its creation, are written and checked to the last byte,
+// given the replaced file's permissions, flushed to disk and renamed over it. Unless the result is
+// replaced, the target is left as it was and the temporary file is removed.
+WriteStatus writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes);
 } // namespace safefile

@@ -1,6 +1,9 @@
-// Export of every embedded factory bank as one ZIP archive with a short README, written to a
-// temporary file beside the target and moved over it only when complete.
+// Export of every embedded factory bank as one ZIP archive with a short README. The archive is
+// built whole in memory and then written with the same checked replacement as the window's other
+// files: a temporary file beside the target, moved over it only once every byte is on disk.
 #include "VrProcessor.h"
+
+#include "SafeFile.h"
 
 #include "rack/FactoryBanks.h"
 
@@ -54,15 +57,16 @@ juce::Result VrProcessor::exportFactoryBanks(const juce::File& target) const
                          juce::String(file.path), now);
     builder.addEntry(new juce::MemoryInputStream(readme, std::strlen(readme), true), compressionLevel, "README.txt", now);
 
-    juce::TemporaryFile temporary(target);
-    auto stream = std::make_unique<juce::FileOutputStream>(temporary.getFile(), 16384);
-    if (stream->openedOk() && builder.writeToStream(*stream, nullptr))
+    // The framework's file stream cannot be trusted with the writing: a write that stores only part
+    // of its bytes, or a failed write of its buffer on the final flush, sets no error.
+    juce::MemoryOutputStream archive;
+    if (!builder.writeToStream(archive, nullptr)) return juce::Result::fail("Could not write bank archive.");
+    const std::span bytes(static_cast<const std::uint8_t*>(archive.getData()), archive.getDataSize());
+    switch (safefile::writeReplacing(target, bytes))
     {
-        stream->flush();
-        if (const auto status = stream->getStatus(); status.failed()) return status;
-        stream.reset();
-        return temporary.overwriteTargetFileWithTemporary() ? juce::Result::ok()
-                                                            : juce::Result::fail("Could not replace bank archive.");
+    case safefile::WriteStatus::replaced: return juce::Result::ok();
+    case safefile::WriteStatus::notReplaced: return juce::Result::fail("Could not replace bank archive.");
+    case safefile::WriteStatus::notWritten: break;
     }
     return juce::Result::fail("Could not write bank archive.");
 }

@@ -3,82 +3,13 @@
 // a failed or empty write leaves the target as it was with no temporary file behind, names as long
 // as the file system allows are written, a symbolic link stays and the file it names is replaced,
 // and the replaced file's permissions are kept.
-#include "FilesSupport.h"
+#include "ExportSupport.h"
 
-#include "SafeFile.h"
-
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace filetest;
-
-namespace
-{
-const juce::String sysexDone = "SysEx exported. Save .vireo for all models and effects.";
-const juce::String rackDone = "TX816 rack exported. Use Save to include effects and ALL.";
-const juce::String banksDone = "All factory banks exported for beta testing.";
-
-juce::MemoryBlock blockOf(const Bytes& bytes) { return {bytes.data(), bytes.size()}; }
-
-// Every writer of the window, given the name it writes (its own extension already on it).
-struct Writer
-{
-    const char* name;
-    const char* extension;
-    std::function<void(VrEditor&, const juce::File&)> write;
-    juce::String done, failed;
-};
-
-const Writer writers[] = {
-    {"SysEx export", "syx",
-     [](VrEditor& e, const juce::File& f) { e.exportToFile(f, blockOf(vr::exportSysex(vr::factoryPatches()[0], 0)), false); },
-     sysexDone, "Export failed."},
-    {"rack export", "tx816",
-     [](VrEditor& e, const juce::File& f) { e.exportToFile(f, blockOf(tx816::exportRacks(tx816::factoryRacks())), true); },
-     rackDone, "Export failed."},
-    {"session save", "vireo", [](VrEditor& e, const juce::File& f) { e.saveSessionTo(f); }, "Preset saved.", "Save failed."},
-    {"bank export", "zip", [](VrEditor& e, const juce::File& f) { e.exportBanksTo(f); }, banksDone,
-     "Could not write bank archive."},
-};
-
-std::filesystem::path pathOf(const juce::File& file) { return file.getFullPathName().toStdString(); }
-
-// Permission bits of the file a path names (through links), or -1 when there is none.
-int modeOf(const juce::File& file)
-{
-    struct stat info{};
-    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-}
-
-bool isLink(const juce::File& file) { return std::filesystem::is_symlink(std::filesystem::symlink_status(pathOf(file))); }
-
-// Where a symbolic link points, or nothing when the path is not a link.
-std::string linkTarget(const juce::File& file)
-{
-    std::error_code error;
-    return std::filesystem::read_symlink(pathOf(file), error).string();
-}
-
-// Names of everything in a folder, sorted, hidden files and dangling links included.
-std::vector<std::string> entries(const juce::File& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(pathOf(folder))) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// What a writer put in place of the old bytes: something else, and not nothing.
-void expectRewritten(const juce::File& file, const Bytes& old)
-{
-    const auto now = contents(file);
-    EXPECT_FALSE(now.empty());
-    EXPECT_NE(now, old);
-}
-} // namespace
 
 TEST(ExportSysex, TheExtensionBecomesSyxOrTx816)
 {
@@ -197,7 +128,7 @@ TEST(ExportFailure, FailedAndEmptyWritesLeaveTheTargetAndNoTemporaryFile)
 }
 
 // A write cut short half-way (here by a file-size limit, as a full disk would) never reaches the
-// target; neither does an archive whose writer fails after writing part of it.
+// target.
 TEST(ExportFailure, AWriteCutShortLeavesTheTargetAndNoTemporaryFile)
 {
     Folder folder;
@@ -205,25 +136,12 @@ TEST(ExportFailure, AWriteCutShortLeavesTheTargetAndNoTemporaryFile)
     const Bytes old{4, 4, 4};
     folder.write("cut.syx", old);
     const auto voice = blockOf(vr::exportSysex(w.p().patch(0), 0));
-
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    w.editor->exportToFile(folder["cut.syx"], voice, false);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active());
+        w.editor->exportToFile(folder["cut.syx"], voice, false);
+    }
     EXPECT_EQ(status(w), "Export failed.");
-
-    const bool replaced = safefile::replaceThrough(folder["cut.syx"],
-                                                   [](const juce::File& temporary)
-                                                   {
-                                                       temporary.replaceWithText("half");
-                                                       return false;
-                                                   });
-    EXPECT_FALSE(replaced);
     EXPECT_EQ(contents(folder["cut.syx"]), old);
     EXPECT_EQ(folder.names(), juce::StringArray("cut.syx"));
 }
@@ -265,20 +183,28 @@ TEST(ExportBanks, TheArchiveHoldsEveryFactoryBankAndTheReadme)
     EXPECT_GE(zip.getIndexOfFileName("README.txt"), 0);
 }
 
+// A target that is no regular file is never replaced: the archive could not take its place. A
+// path that leads to no folder gets no archive written at all.
 TEST(ExportBanks, AFailedArchiveShowsTheWritersErrorAndLeavesTheTarget)
 {
     Folder folder;
     edtest::Window w;
     folder["banks.zip"].createDirectory();
     w.editor->exportBanksTo(folder["banks.zip"]);
-    EXPECT_EQ(status(w), "Could not write bank archive.");
+    EXPECT_EQ(status(w), "Could not replace bank archive.");
     EXPECT_TRUE(folder["banks.zip"].isDirectory());
+
+    ASSERT_EQ(::mkfifo(folder["pipe.zip"].getFullPathName().toRawUTF8(), 0600), 0);
+    clearStatus(w);
+    w.editor->exportBanksTo(folder["pipe.zip"]);
+    EXPECT_EQ(status(w), "Could not replace bank archive.");
+    EXPECT_TRUE(std::filesystem::is_fifo(pathOf(folder["pipe.zip"])));
 
     folder.write("file", Bytes{5});
     w.editor->exportBanksTo(folder["file"].getChildFile("banks.zip"));
     EXPECT_EQ(status(w), "Could not write bank archive.");
     EXPECT_EQ(contents(folder["file"]), Bytes{5});
-    EXPECT_EQ(folder.names(), juce::StringArray({"banks.zip", "file"}));
+    EXPECT_EQ(folder.names(), juce::StringArray({"banks.zip", "file", "pipe.zip"}));
 }
 
 // The temporary file beside the target has a short name of its own, so a name as long as the file
@@ -370,13 +296,14 @@ TEST(ExportLinks, ALoopOfLinksIsNotWritten)
 }
 
 // Every writer keeps the permissions of the file it replaces. A read-only file (0444) is replaced
-// as any other, by renaming the new file over it in its writable folder, and stays read-only.
+// as any other, by renaming the new file over it in its writable folder, and stays read-only; a
+// set-user-ID bit and a file without any rights are kept too.
 TEST(ExportModes, EveryWriterKeepsTheReplacedFilesPermissions)
 {
     const Bytes old{2, 7, 1, 8};
     edtest::Window w;
     for (const auto& writer : writers)
-        for (const int mode : {0600, 0444, 0755})
+        for (const int mode : {0600, 0444, 0755, 04755, 0000})
         {
             char octal[8];
             std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
@@ -388,6 +315,7 @@ TEST(ExportModes, EveryWriterKeepsTheReplacedFilesPermissions)
             writer.write(*w.editor, target);
             EXPECT_EQ(status(w), writer.done);
             EXPECT_EQ(modeOf(target), mode);
+            ASSERT_EQ(::chmod(target.getFullPathName().toRawUTF8(), 0600), 0); // readable without special rights
             expectRewritten(target, old);
             EXPECT_EQ(entries(folder.dir), std::vector<std::string>{target.getFileName().toStdString()});
         }
