@@ -2,13 +2,14 @@
 // voices on one emulated OPZ chip (voice v always sounds on chip channel v), turns voices,
 // controllers and the global tone into register writes, handles poly and mono legato playing with
 // portamento, fades stolen voices out before their new notes start, keeps every note keyed for at
-// least one chip frame, and converts the chip's 50 kHz output to the host rate with a windowed-sinc
-// kernel.
+// least one chip frame, converts the chip's 50 kHz output to the host rate with a windowed-sinc
+// kernel and takes the DC out of it.
 // Everything runs on the audio thread: no allocation, no locks.
 #pragma once
 
 #include "chip/Chip.h"
 #include "common/GlobalTone.h"
+#include "fourop/DcBlocker.h"
 #include "fourop/Patch.h"
 #include "fourop/VoiceEngine.h"
 
@@ -161,6 +162,7 @@ public:
     std::uint8_t keyOffsHeldBack = 0; // voices with a key off still to write (bit v = voice v)
     int fadeFrame = -1;           // chip frames of the running fade generated so far, -1 = none
     std::uint64_t chipFrames = 0; // chip frames generated since prepare
+    DcBlocker dcBlocker;          // on the output frame at the host rate
 
 private:
     void writeRegister(int address, int value);

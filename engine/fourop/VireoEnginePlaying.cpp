@@ -241,7 +241,10 @@ void VireoEngine::panic() {
     for (int voice = 0; voice < numVoices; ++voice) silence(voice);
     fadeFrame = -1;
     std::fill(std::begin(sustain), std::end(sustain), false);
+    // The output falls silent at once; the high-pass goes to rest with it rather than swinging
+    // to the opposite of the offset it was taking out.
     for (auto& frame : history) frame[0] = frame[1] = 0.0f;
+    dcBlocker.clear();
     clearMonoKeys();
     std::fill(std::begin(keyCodeCache), std::end(keyCodeCache), -1);
     std::fill(std::begin(keyFractionCache), std::end(keyFractionCache), -1);
