@@ -468,47 +468,44 @@ TEST_F(SixOpEngine, NoteReleasedBeforeItsFirstBlockSoundsAsOneHeldForThatBlock)
         bool mono;
         bool unison;
         void (*press)(dx7::Engine&);   // before the first block
-        void (*release)(dx7::Engine&); // before it, or right after it
+        void (*lift)(dx7::Engine&);    // before it, or right after it
     };
+    using Step = void (*)(dx7::Engine&);
+    const Step strike = [](dx7::Engine& e) { e.noteOn(1, 60, 100); };
+    const Step release = [](dx7::Engine& e) { e.noteOff(1, 60); };
+    const Step pedalledNote = [](dx7::Engine& e) {
+        e.controller(1, 64, 127);
+        e.noteOn(1, 60, 100);
+        e.noteOff(1, 60);
+    };
+    const Step pedalUp = [](dx7::Engine& e) { e.controller(1, 64, 0); };
     const Case cases[] = {
-        {"note-off", false, false, [](dx7::Engine& e) { e.noteOn(1, 60, 100); }, [](dx7::Engine& e) { e.noteOff(1, 60); }},
-        {"velocity 0", false, false, [](dx7::Engine& e) { e.noteOn(1, 60, 100); }, [](dx7::Engine& e) { e.noteOn(1, 60, 0); }},
+        {"note-off", false, false, strike, release},
+        {"velocity 0", false, false, strike, [](dx7::Engine& e) { e.noteOn(1, 60, 0); }},
         {"one note-off for a key struck twice", false, false,
          [](dx7::Engine& e) {
              e.noteOn(1, 60, 100);
              e.noteOn(1, 60, 90);
          },
-         [](dx7::Engine& e) { e.noteOff(1, 60); }},
+         release},
         {"all notes off", false, false,
          [](dx7::Engine& e) {
              e.noteOn(1, 60, 100);
              e.noteOn(1, 67, 100);
          },
          [](dx7::Engine& e) { e.controller(1, 123, 0); }},
-        {"pedal up", false, false,
-         [](dx7::Engine& e) {
-             e.controller(1, 64, 127);
-             e.noteOn(1, 60, 100);
-             e.noteOff(1, 60);
-         },
-         [](dx7::Engine& e) { e.controller(1, 64, 0); }},
-        {"unison", false, true, [](dx7::Engine& e) { e.noteOn(1, 60, 100); }, [](dx7::Engine& e) { e.noteOff(1, 60); }},
-        {"mono", true, false, [](dx7::Engine& e) { e.noteOn(1, 60, 100); }, [](dx7::Engine& e) { e.noteOff(1, 60); }},
+        {"pedal up", false, false, pedalledNote, pedalUp},
+        {"unison", false, true, strike, release},
+        {"mono", true, false, strike, release},
         {"mono, back to the held key and up", true, false,
          [](dx7::Engine& e) {
              e.noteOn(1, 60, 100);
              e.noteOn(1, 64, 100);
              e.noteOff(1, 64);
          },
-         [](dx7::Engine& e) { e.noteOff(1, 60); }},
-        {"mono pedal up", true, false,
-         [](dx7::Engine& e) {
-             e.controller(1, 64, 127);
-             e.noteOn(1, 60, 100);
-             e.noteOff(1, 60);
-         },
-         [](dx7::Engine& e) { e.controller(1, 64, 0); }},
-        {"mono unison", true, true, [](dx7::Engine& e) { e.noteOn(1, 60, 100); }, [](dx7::Engine& e) { e.noteOff(1, 60); }},
+         release},
+        {"mono pedal up", true, false, pedalledNote, pedalUp},
+        {"mono unison", true, true, strike, release},
     };
     constexpr int length = 64 * 40;
     for (const Case& c : cases) {
@@ -519,9 +516,9 @@ TEST_F(SixOpEngine, NoteReleasedBeforeItsFirstBlockSoundsAsOneHeldForThatBlock)
             engine->panic();
             render(100); // the note starts within a block
             c.press(*engine);
-            if (releaseEarly) c.release(*engine);
+            if (releaseEarly) c.lift(*engine);
             std::vector<float> out = render(64);
-            if (!releaseEarly) c.release(*engine);
+            if (!releaseEarly) c.lift(*engine);
             const std::vector<float> rest = render(length);
             out.insert(out.end(), rest.begin(), rest.end());
             EXPECT_EQ(engine->heldVoices(), 0);
