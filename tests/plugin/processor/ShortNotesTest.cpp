@@ -6,6 +6,7 @@
 #include "SanitizerBuild.h"
 #include "Support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,7 +16,9 @@ namespace
 {
 constexpr int dx7Profile = 1;
 constexpr int tx816Profile = 2;
-constexpr double rates[] = {44100.0, 48000.0, 96000.0};
+// Under the sanitizers, which run many times slower, two of the rates.
+const std::vector<double> rates = testbuild::sanitized ? std::vector<double>{44100.0, 96000.0}
+                                                       : std::vector<double>{44100.0, 48000.0, 96000.0};
 constexpr int engineBlock = 64;           // samples at 44.1 kHz
 constexpr double engineRate = 44100.0;
 constexpr int hostBlock = 512;
@@ -125,10 +128,11 @@ TEST(ShortNotes, EveryShortNoteSoundsAtLeastAsANoteHeldForOneEngineBlock)
                 referenceEvents.push_back({n.reference, off(60)});
             }
             const int total = notes.back().end + 1;
+            // One processor plays both, prepared again in between (which starts the engines afresh).
             auto p = prepared(profile, rate);
-            auto q = prepared(profile, rate);
+            const auto reference = render(*p, total, referenceEvents);
+            p->prepareToPlay(rate, hostBlock);
             const auto played = render(*p, total, shortEvents);
-            const auto reference = render(*q, total, referenceEvents);
 
             std::size_t k = 0;
             for (int length : lengths)
@@ -164,7 +168,7 @@ TEST(ShortNotes, EveryShortNoteSoundsAtLeastAsANoteHeldForOneEngineBlock)
 // without one of them differs.)
 TEST(ShortNotes, EveryNoteOfAFastDrumPatternIsHeardAndNothingStays)
 {
-    const int count = testbuild::sanitized ? 24 : 100;
+    const int count = testbuild::sanitized ? 12 : 100;
     constexpr double tick = 60.0 / (180.0 * 480.0); // seconds
     constexpr int keys[4] = {36, 38, 42, 45};
     constexpr int velocities[4] = {110, 96, 70, 84};
@@ -201,15 +205,17 @@ TEST(ShortNotes, EveryNoteOfAFastDrumPatternIsHeardAndNothingStays)
             EXPECT_EQ(test::peakOver(*p, static_cast<int>(rate)), 0.0f) << where(profile, rate);
             EXPECT_FALSE(stillSounding(*p, profile)) << where(profile, rate);
 
-            // Left out, a note changes what is heard (compared up to the next note).
-            for (int k : {0, 5, 10})
+            // Left out, a note changes what is heard: the same up to its place, different there
+            // (rendered up to the next note, on the processor prepared again).
+            for (int k : testbuild::sanitized ? std::vector<int>{5} : std::vector<int>{0, 5, 10})
             {
                 std::vector<test::Event> without = events;
                 without.erase(without.begin() + 2 * k, without.begin() + 2 * k + 2);
-                auto q = prepared(profile, rate);
-                const auto rest = render(*q, onsets[k + 1], without);
-                EXPECT_NE(rest, std::vector<float>(played.begin(), played.begin() + onsets[k + 1]))
-                    << where(profile, rate) << ", without note " << k;
+                p->prepareToPlay(rate, hostBlock);
+                const auto rest = render(*p, onsets[k + 1], without);
+                const auto at = static_cast<std::size_t>(onsets[k]);
+                EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + at, played.begin())) << where(profile, rate) << ", note " << k;
+                EXPECT_FALSE(std::equal(rest.begin() + at, rest.end(), played.begin() + at)) << where(profile, rate) << ", without note " << k;
             }
         }
 }
