@@ -1,14 +1,16 @@
 // vr::VireoEngine: the four-operator engine of every four-operator model. It plays up to eight
 // voices on one emulated OPZ chip (voice v always sounds on chip channel v), turns voices,
 // controllers and the global tone into register writes, handles poly and mono legato playing with
-// portamento, fades stolen voices out before their new notes start, keeps every note keyed for at
-// least one chip frame, and converts the chip's 50 kHz output to the host rate with a windowed-sinc
-// kernel.
+// portamento, fades stolen voices out before their new notes start, lets a voice silenced by a
+// panic come to rest before it plays again, keeps every note keyed for at least one chip frame,
+// converts the chip's 50 kHz output to the host rate with a windowed-sinc kernel and takes the DC
+// out of it.
 // Everything runs on the audio thread: no allocation, no locks.
 #pragma once
 
 #include "chip/Chip.h"
 #include "common/GlobalTone.h"
+#include "fourop/DcBlocker.h"
 #include "fourop/Patch.h"
 #include "fourop/VoiceEngine.h"
 
@@ -161,6 +163,7 @@ public:
     std::uint8_t keyOffsHeldBack = 0; // voices with a key off still to write (bit v = voice v)
     int fadeFrame = -1;           // chip frames of the running fade generated so far, -1 = none
     std::uint64_t chipFrames = 0; // chip frames generated since prepare
+    DcBlocker dcBlocker;          // on the output frame at the host rate
 
 private:
     void writeRegister(int address, int value);
@@ -198,6 +201,11 @@ private:
     void isolateChannel(int voice);
     // Mutes the channel of a faded voice and keys it off with the fastest release.
     void damp(int voice);
+    // The key on of a note on a voice that was silenced (and damped) a moment ago: it waits, as a
+    // stolen voice's new note does after its fade, until the channel holds nothing of the old note
+    // (see advanceSteals). The chip takes only the last key write of a frame, and an attack resumes
+    // from the level it finds, so a key on at once would carry the old note's envelope on.
+    void restAndStart(int voice);
     // Whether every operator of the voice's patch attacks at full rate, so that its key on jumps
     // to full level from wherever the envelopes stand (a global attack factor above 1 may slow it).
     bool attacksAtFullRate(int voice) const;

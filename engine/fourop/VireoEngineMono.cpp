@@ -34,6 +34,8 @@ void VireoEngine::selectMonoKey(int key, bool legato) {
 
     Voice& v = voices[0];
     const bool legatoStep = legato && v.note >= 0 && (v.gate || v.sustained);
+    // Silenced a moment ago (a panic), the voice first comes to rest, as a free voice's would.
+    const bool resting = v.note < 0 && !chip.idle(0);
     if (legatoStep && portamento && portamentoMs > 0.0f &&
         std::abs(glideTarget - glidePitch) > 1e-9) {
         glideSamples = std::max(1, static_cast<int>(std::ceil(portamentoMs * hostRate * 0.001)));
@@ -50,6 +52,8 @@ void VireoEngine::selectMonoKey(int key, bool legato) {
     updateLFO(0);
     if (legatoStep) {
         programSlot(0, false, !retriggerPending);
+    } else if (resting || stealing(0)) {
+        restAndStart(0);
     } else {
         retriggerPending = true;
         programSlot(0, false, false);

@@ -1,5 +1,6 @@
 // Preparation of the four-operator engine for a host rate and its output: the chip renders at
-// 50 kHz, and a 32-tap windowed-sinc kernel (1024 phase rows) resamples its frames to the host rate.
+// 50 kHz, a 32-tap windowed-sinc kernel (1024 phase rows) resamples its frames to the host rate,
+// and a high-pass takes the DC out of the result.
 #include "fourop/VireoEngine.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ void VireoEngine::prepare(double sampleRate) {
     std::fill(std::begin(keyCodeCache), std::end(keyCodeCache), -1);
     std::fill(std::begin(keyFractionCache), std::end(keyFractionCache), -1);
     buildSincTable();
+    dcBlocker.prepare(hostRate);
 }
 
 void VireoEngine::buildSincTable() {
@@ -112,7 +114,7 @@ std::array<float, 2> VireoEngine::next() {
         left += taps[i] * frame[0];
         right += taps[i] * frame[1];
     }
-    return {left, right};
+    return dcBlocker.process({left, right});
 }
 
 } // namespace vr

@@ -62,11 +62,24 @@ bool VireoEngine::voiceFree(int voice) const {
 void VireoEngine::silence(int voice) {
     cancelSteal(voice);
     keyOffsHeldBack &= static_cast<std::uint8_t>(~(1 << voice));
+    const bool hadNote = voices[voice].note >= 0;
     voices[voice].gate = false;
     voices[voice].sustained = false;
-    writeKey(voice, false);
-    for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);
+    if (hadNote) {
+        // Muted, and keyed off with the fastest release, so that the channel comes to rest within a
+        // few milliseconds (a note struck on the voice meanwhile waits for that, see restAndStart).
+        damp(voice);
+        dampFrame[voice] = chipFrames;
+    } else {
+        writeKey(voice, false);
+        for (int k = 0; k < 4; ++k) writeRegister(0x60 + voice + 8 * k, 127);
+    }
     voices[voice] = Voice{};
+}
+
+void VireoEngine::restAndStart(int voice) {
+    steals[voice] = Steal::waiting;
+    stealFrame[voice] = chipFrames;
 }
 
 int VireoEngine::heldVoices() const {
@@ -109,14 +122,18 @@ void VireoEngine::noteOn(int channel, int note, int velocity) {
     }
 
     // A voice that still sounds (held, kept by the pedal or released) gets its new note once the
-    // old one is faded out; the old note's own held-back key off goes with it.
+    // old one is faded out; the old note's own held-back key off goes with it. A voice silenced a
+    // moment ago is free but its channel not yet at rest: the new note starts once it is.
     const bool stolen = !voiceFree(chosen);
+    const bool resting = !stolen && !chip.idle(chosen);
     keyOffsHeldBack &= static_cast<std::uint8_t>(~(1 << chosen));
     ++keyCounter;
     voices[chosen] = {note, slot, std::clamp(velocity, 1, 127), true, false, keyCounter, channel};
     updateLFO(slot);
     if (stolen) {
         beginSteal(chosen);
+    } else if (resting) {
+        restAndStart(chosen);
     } else {
         programSlot(chosen, true, false);
         keyOnFrame[chosen] = chipFrames;
@@ -241,7 +258,10 @@ void VireoEngine::panic() {
     for (int voice = 0; voice < numVoices; ++voice) silence(voice);
     fadeFrame = -1;
     std::fill(std::begin(sustain), std::end(sustain), false);
+    // The output falls silent at once; the high-pass goes to rest with it rather than swinging
+    // to the opposite of the offset it was taking out.
     for (auto& frame : history) frame[0] = frame[1] = 0.0f;
+    dcBlocker.clear();
     clearMonoKeys();
     std::fill(std::begin(keyCodeCache), std::end(keyCodeCache), -1);
     std::fill(std::begin(keyFractionCache), std::end(keyFractionCache), -1);

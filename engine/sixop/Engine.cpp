@@ -232,7 +232,11 @@ void Engine::targetPitch(float note, bool glide)
 void Engine::start(int index, int channel, int note, int velocity, bool legato)
 {
     Voice& v = voices[index];
-    if (!legato) v.dx7Note = Dx7Note{};
+    if (!legato) {
+        v.dx7Note = Dx7Note{};
+        v.rendered = false;
+    }
+    v.keyupPending = false;
     v.note = note;
     v.channel = channel;
     v.velocity = velocity;
@@ -321,7 +325,13 @@ void Engine::noteOn(int channel, int note, int velocity)
 void Engine::releaseVoice(Voice& v)
 {
     v.sustained = false;
-    v.dx7Note.keyup();
+    keyup(v);
+}
+
+void Engine::keyup(Voice& v)
+{
+    if (v.rendered) v.dx7Note.keyup();
+    else v.keyupPending = true;
 }
 
 void Engine::noteOff(int channel, int note)
@@ -332,7 +342,7 @@ void Engine::noteOff(int channel, int note)
             if (v.active && v.held && v.channel == channel && v.note == note) {
                 v.held = false;
                 v.sustained = sustain[channel - 1];
-                if (!v.sustained) v.dx7Note.keyup();
+                if (!v.sustained) keyup(v);
             }
         }
         return;
@@ -545,6 +555,11 @@ void Engine::render()
         const bool ownLfo = extended && effective.extra[kVoiceLfo] != 0;
         alignas(16) std::int32_t buffer[64] = {};
         v.dx7Note.compute(buffer, ownLfo ? voiceLfo[i][0] : sharedValue, ownLfo ? voiceLfo[i][1] : sharedDelay, c);
+        v.rendered = true;
+        if (v.keyupPending) {
+            v.keyupPending = false;
+            v.dx7Note.keyup();
+        }
 
         const float gain = (1.0f / 16777216.0f) * 0.016f * (static_cast<float>(c->values[7]) / 127.0f) *
                            (static_cast<float>(c->values[11]) / 127.0f) * unisonScale;

@@ -33,6 +33,11 @@ public:
         bool active = false;       // allocated and rendered
         std::uint64_t serial = 0;  // start order, larger is newer
         std::int32_t silentBlocks = 0;
+        // A note is first heard in the next block the engine renders. A key-up that comes before
+        // that block takes effect right after it, so that even the shortest note sounds as one
+        // held for a block.
+        bool rendered = false;     // has rendered a block since its envelopes started
+        bool keyupPending = false; // released before its first block
         std::int32_t bendAtKeyOn = 8192;
         float randomCents = 0.0f;
         float unisonCents = 0.0f;
@@ -86,6 +91,9 @@ private:
     void monoReturn();
     void targetPitch(float note, bool glide);
     void releaseVoice(Voice& voice);
+    // Sends the voice's envelopes to their release stage, or after its first block when it has
+    // not rendered one yet.
+    void keyup(Voice& voice);
     Controllers voiceControllers(const Voice& voice) const;
     void render();
     void buildResampleTable();

@@ -5,80 +5,26 @@
 // (at a 50 kHz host rate, one chip frame per sample) is the old note faded out plus the new note as
 // it starts on a free voice, and its onset is no sharper than that free onset, for every voice,
 // slow attacks and feedback 7 among them.
-#include "Audition.h"
-
-#include "fourop/FactoryVoices.h"
-#include "fourop/VireoEngine.h"
+#include "FourOpVoices.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr std::array<int, 8> models{0, 1, 2, 3, 4, 5, 8, 9}; // 9: the list the DX27 and DX100 share
-
-struct Voice {
-    int model;
-    std::size_t index;
-    const vr::Patch* patch;
-    std::string who;
-};
-
-// Every voice of every model; under the sanitizers a sample of them, plus every voice that `keep`
-// names (given the voice and its index in its model's list).
-std::vector<Voice> allVoices(bool (*keep)(const vr::Patch&, std::size_t) = nullptr) {
-    std::vector<Voice> voices;
-    for (int model : models) {
-        const auto& list = vr::modelFactoryPatches(model);
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (i % audition::stride == 0 || (keep != nullptr && keep(list[i], i)))
-                voices.push_back({model, i, &list[i], std::string(vr::modelName(model)) + " #" + std::to_string(i + 1) + " " + list[i].name()});
-    }
-    return voices;
-}
-
-// Runs measure(voice) for every voice, shared out among a few threads; results in voice order.
-template <typename Result, typename Measure>
-std::vector<Result> measureAll(const std::vector<Voice>& voices, Measure measure) {
-    std::vector<Result> results(voices.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t k = next++; k < voices.size(); k = next++) results[k] = measure(voices[k]);
-    };
-    std::vector<std::thread> threads(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    for (auto& t : threads) t = std::thread(work);
-    for (auto& t : threads) t.join();
-    return results;
-}
-
-// An engine prepared for a host rate, copied rather than prepared anew for every render (preparing
-// works out the resampling table).
-std::unique_ptr<vr::VireoEngine> preparedEngine(double rate) {
-    static const auto prepared = [] {
-        std::array<std::unique_ptr<vr::VireoEngine>, 2> engines{std::make_unique<vr::VireoEngine>(),
-                                                                std::make_unique<vr::VireoEngine>()};
-        engines[0]->prepare(48000.0);
-        engines[1]->prepare(50000.0);
-        return engines;
-    }();
-    return std::make_unique<vr::VireoEngine>(*prepared[rate == 48000.0 ? 0 : 1]);
-}
-
-std::unique_ptr<vr::VireoEngine> engineFor(const Voice& v, double rate) {
-    auto engine = preparedEngine(rate);
-    engine->lfoHzMode = v.model != 0; // each model's own LFO speed scale
-    engine->setPatch(0, *v.patch);
-    return engine;
-}
+using fourop::allVoices;
+using fourop::engineFor;
+using fourop::measureAll;
+using fourop::models;
+using fourop::preparedEngine;
+using fourop::Voice;
 
 float left(vr::VireoEngine& engine) { return engine.next()[0]; }
 
@@ -157,6 +103,9 @@ ShortRow shortNotes(const Voice& v) {
     for (long i = 0; i < samples; ++i) left(*fresh);
     used->setPatch(0, *v.patch);
     fresh->setPatch(0, *v.patch);
+    // The output's high-pass still carries the earlier notes' offset as it fades; the fresh engine
+    // takes it over, so that what differs is the chip's voices alone.
+    fresh->dcBlocker = used->dcBlocker;
 
     for (std::size_t n = 0; n < shortLengths.size(); ++n) {
         auto freshCopy = std::make_unique<vr::VireoEngine>(*fresh);
@@ -323,19 +272,23 @@ StealRow steal(const Voice& v) {
 
     // The old note as the engine fades it: each chip frame at its gain, then through the engine's
     // output kernel (at this host rate every sample takes the same row of taps, tap k weighing the
-    // frame k samples back).
+    // frame k samples back) and its high-pass, which the free engine's note passes on its own.
     const float* taps = stolen->sincTable[std::clamp(static_cast<int>(stolen->phase * vr::VireoEngine::sincRows), 0,
                                                      vr::VireoEngine::sincRows - 1)];
     const auto fadedOld = [&](int i) {
         double sum = 0;
-        for (int k = 0; k < vr::VireoEngine::sincTaps; ++k)
+        for (int k = 0; k < vr::VireoEngine::sincTaps && k <= i; ++k)
             if (i - k < static_cast<int>(old.size())) sum += taps[k] * fadeGain(i - k - stealAt + 1) * old[i - k];
         return sum;
     };
-    double peak = 0, largest = 0;
     const int end = row.keyOn + window;
+    std::vector<float> oldHeard(static_cast<std::size_t>(end));
+    vr::DcBlocker highPass;
+    highPass.prepare(stealRate);
+    for (int i = 0; i < end; ++i) oldHeard[i] = highPass.process({float(fadedOld(i)), 0.0f})[0];
+    double peak = 0, largest = 0;
     for (int i = stealAt - 50; i < end; ++i) {
-        const double expected = fadedOld(i) + f[i];
+        const double expected = oldHeard[i] + f[i];
         peak = std::max(peak, std::abs(expected));
         largest = std::max(largest, std::abs(s[i] - expected));
     }

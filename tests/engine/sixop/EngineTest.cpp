@@ -154,6 +154,7 @@ TEST_F(SixOpEngine, NoteOffReleasesEveryMatchingVoiceAndVelocityZeroIsANoteOff)
     engine->noteOn(1, 60, 100);
     engine->noteOn(2, 60, 100);
     EXPECT_EQ(engine->heldVoices(), 3);
+    blocks(1); // the notes have sounded: a key-up reaches the envelopes at once
     engine->noteOn(1, 60, 0);
     EXPECT_EQ(engine->heldVoices(), 1);
     EXPECT_TRUE(engine->voice(2).held);
@@ -339,6 +340,7 @@ TEST_F(SixOpEngine, MonoPedalReleaseLetsTheVoiceDieAway)
     engine->controller(1, 7, 0); // silent, so that the release ends at once
     engine->controller(1, 64, 127);
     engine->noteOn(1, 60, 100);
+    blocks(1);
     engine->noteOff(1, 60);
     engine->controller(1, 64, 0);
     EXPECT_FALSE(engine->voice(0).held);
@@ -456,6 +458,79 @@ TEST_F(SixOpEngine, RandomPitchStaysWithinItsDepth)
     }
 }
 
+// A note is first heard in the next block the engine renders. Released before that block, by any
+// of the ways a key goes up, it sounds exactly as the same note released right after the block:
+// its envelopes release from where the block left them, not from silence.
+TEST_F(SixOpEngine, NoteReleasedBeforeItsFirstBlockSoundsAsOneHeldForThatBlock)
+{
+    struct Case {
+        const char* what;
+        bool mono;
+        bool unison;
+        void (*press)(dx7::Engine&);   // before the first block
+        void (*lift)(dx7::Engine&);    // before it, or right after it
+    };
+    using Step = void (*)(dx7::Engine&);
+    const Step strike = [](dx7::Engine& e) { e.noteOn(1, 60, 100); };
+    const Step release = [](dx7::Engine& e) { e.noteOff(1, 60); };
+    const Step pedalledNote = [](dx7::Engine& e) {
+        e.controller(1, 64, 127);
+        e.noteOn(1, 60, 100);
+        e.noteOff(1, 60);
+    };
+    const Step pedalUp = [](dx7::Engine& e) { e.controller(1, 64, 0); };
+    const Case cases[] = {
+        {"note-off", false, false, strike, release},
+        {"velocity 0", false, false, strike, [](dx7::Engine& e) { e.noteOn(1, 60, 0); }},
+        {"one note-off for a key struck twice", false, false,
+         [](dx7::Engine& e) {
+             e.noteOn(1, 60, 100);
+             e.noteOn(1, 60, 90);
+         },
+         release},
+        {"all notes off", false, false,
+         [](dx7::Engine& e) {
+             e.noteOn(1, 60, 100);
+             e.noteOn(1, 67, 100);
+         },
+         [](dx7::Engine& e) { e.controller(1, 123, 0); }},
+        {"pedal up", false, false, pedalledNote, pedalUp},
+        {"unison", false, true, strike, release},
+        {"mono", true, false, strike, release},
+        {"mono, back to the held key and up", true, false,
+         [](dx7::Engine& e) {
+             e.noteOn(1, 60, 100);
+             e.noteOn(1, 64, 100);
+             e.noteOff(1, 64);
+         },
+         release},
+        {"mono pedal up", true, false, pedalledNote, pedalUp},
+        {"mono unison", true, true, strike, release},
+    };
+    constexpr int length = 64 * 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto play = [&](bool releaseEarly) {
+            engine->setPerformance(c.mono, false, 0.0f);
+            setVoice(c.unison ? unisonVoice(3) : sineVoice());
+            engine->panic();
+            render(100); // the note starts within a block
+            c.press(*engine);
+            if (releaseEarly) c.lift(*engine);
+            std::vector<float> out = render(64);
+            if (!releaseEarly) c.lift(*engine);
+            const std::vector<float> rest = render(length);
+            out.insert(out.end(), rest.begin(), rest.end());
+            EXPECT_EQ(engine->heldVoices(), 0);
+            return out;
+        };
+        const std::vector<float> early = play(true);
+        const std::vector<float> afterOneBlock = play(false);
+        EXPECT_GT(rms(early), 1e-3);
+        EXPECT_EQ(early, afterOneBlock);
+    }
+}
+
 TEST_F(SixOpEngine, ReleasedSilentVoiceIsFreedOnThe65thSilentBlock)
 {
     engine->controller(1, 7, 0); // silent from the start
@@ -487,6 +562,7 @@ TEST_F(SixOpEngine, ControllerResetTurnsSustainOffAndReleases)
     engine->controller(1, 64, 127);
     engine->controller(1, 1, 90);
     engine->noteOn(1, 60, 100);
+    blocks(1);
     engine->noteOff(1, 60);
     ASSERT_TRUE(engine->voice(0).sustained);
     engine->controller(1, 121, 0);
