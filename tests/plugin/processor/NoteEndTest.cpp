@@ -58,12 +58,12 @@ std::vector<test::Event> endNote(VrProcessor& p, const Ending& ending, int sampl
     return ending.end ? std::vector<test::Event>{{sample, *ending.end}} : std::vector<test::Event>{};
 }
 
-// After the release time (1.5 s: the Vireo profile's first voice fades for 1.4 s with the fastest
-// release): no voice is held and nothing is heard (-100 dBFS at most; a note left sounding is far
-// louder, down to -62 dBFS for that voice after seconds).
+// After the release time: no voice is held and nothing is heard (-100 dBFS at most; a note left
+// sounding is far louder, down to -62 dBFS for the Vireo profile's first voice after seconds).
+// With the fastest release that voice fades for 1.4 s, the six-operator voices for a few ms.
 void expectEnded(VrProcessor& p, const std::string& what)
 {
-    test::peakOver(p, 72000);
+    test::peakOver(p, p.engineIndex() == 0 ? 72000 : 9600);
     EXPECT_EQ(test::heldVoices(p), 0) << what;
     EXPECT_LT(test::peakOver(p, 4800), 1e-5f) << what;
 }
