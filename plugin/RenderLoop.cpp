@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -154,6 +155,19 @@ void VrProcessor::releaseKeyboard(int n) { keyboardState.processNextMidiBuffer(r
 
 void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    renderBlock(buffer, midi, false);
+}
+
+void VrProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Playing on keeps the engines where they would be without the bypass: a note or a pedal
+    // released meanwhile has ended when it is lifted, a key still held sounds on. The output's
+    // timing is that of every other block, so the latency the host compensates stays the same.
+    renderBlock(buffer, midi, true);
+}
+
+void VrProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool muted)
+{
     juce::ScopedNoDenormals noDenormals;
     if (!buffer.hasBeenCleared()) buffer.clear();
     const int n = buffer.getNumSamples();
@@ -201,21 +215,80 @@ void VrProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         }
     }
 
-    keyboardState.processNextMidiBuffer(midi, 0, n, true);
+    gatherEvents(midi, n);
 
     float peak = 0.0f;
     switch (activeEngine)
     {
-        case Profile::dx7: peak = render(dxEngine, buffer, midi, n); break;
-        case Profile::tx816: peak = render(*rackEngine, buffer, midi, n); break;
-        default: peak = render(fourOpEngine, buffer, midi, n); break;
+        case Profile::dx7: peak = render(dxEngine, buffer, n); break;
+        case Profile::tx816: peak = render(*rackEngine, buffer, n); break;
+        default: peak = render(fourOpEngine, buffer, n); break;
+    }
+    if (muted)
+    {
+        buffer.clear();
+        peak = 0.0f;
     }
     outputLevel.exchange(peak);
     midi.clear();
 }
 
+// Copies the host's short events (the engines ignore longer ones, such as SysEx) and lets the
+// on-screen keyboard's state follow them and add its queued keys. The state builds a message
+// object of every event it is given, which for an event of more than eight bytes takes the heap,
+// so it never sees the long ones. A block of length 0 gets the keyboard's keys at position 0.
+void VrProcessor::gatherEvents(const juce::MidiBuffer& midi, int n)
+{
+    blockEvents.clear();
+    for (const auto event : midi)
+        if (event.numBytes < 4) blockEvents.addEvent(event.data, event.numBytes, event.samplePosition);
+    keyboardState.processNextMidiBuffer(blockEvents, 0, std::max(n, 1), true);
+}
+
 template <typename Engine>
-float VrProcessor::render(Engine& target, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n)
+void VrProcessor::dispatch(Engine& target, const juce::MidiMessageMetadata& event)
+{
+    const juce::MidiMessage message(event.data, event.numBytes, event.samplePosition);
+    const int c = message.getChannel();
+    if (message.isNoteOn())
+    {
+        lastChannel.exchange(c);
+        target.noteOn(c, message.getNoteNumber(), message.getVelocity());
+    }
+    else if (message.isNoteOff(true))
+        target.noteOff(c, message.getNoteNumber());
+    else if (message.isController())
+    {
+        const int number = message.getControllerNumber();
+        const int value = message.getControllerValue();
+        target.controller(c, number, value);
+        if (number == 1)
+        {
+            modWheelPosition.exchange(value);
+            lastChannel.exchange(c);
+        }
+        else if (number == 121)
+        {
+            pitchWheelPosition.exchange(8192);
+            modWheelPosition.exchange(0);
+        }
+    }
+    else if (message.isPitchWheel())
+    {
+        const int value = message.getPitchWheelValue();
+        target.pitchBend(c, value);
+        lastChannel.exchange(c);
+        pitchWheelPosition.exchange(value);
+    }
+    else if (message.isChannelPressure())
+        target.pressure(c, message.getChannelPressureValue());
+}
+
+// Every event of the block reaches the engine: each before the frame at its position, those at or
+// beyond the block's end before its last frame, and those of a block of length 0 with no frame
+// rendered, so that no note-off or pedal-up is lost.
+template <typename Engine>
+float VrProcessor::render(Engine& target, juce::AudioBuffer<float>& buffer, int n)
 {
     const int pendingPitch = pendingPitchBend.exchange(-1);
     const int pendingMod = pendingModWheel.exchange(-1);
@@ -229,57 +302,28 @@ float VrProcessor::render(Engine& target, juce::AudioBuffer<float>& buffer, juce
         target.controller(lastChannel.load(), 1, pendingMod);
         modWheelPosition.exchange(pendingMod);
     }
-    if (n <= 0) return 0.0f;
+
+    auto event = blockEvents.cbegin();
+    const auto end = blockEvents.cend();
+    const auto dispatchUpTo = [&](int position) {
+        for (; event != end && (*event).samplePosition <= position; ++event) dispatch(target, *event);
+    };
+    constexpr int rest = std::numeric_limits<int>::max();
+    if (n <= 0)
+    {
+        dispatchUpTo(rest);
+        return 0.0f;
+    }
 
     const int channels = buffer.getNumChannels();
     float* left = channels > 0 ? buffer.getWritePointer(0) : nullptr;
     float* right = channels > 1 ? buffer.getWritePointer(1) : nullptr;
     const bool mono = channels == 1;
     float peak = 0.0f;
-    auto event = midi.cbegin();
-    const auto end = midi.cend();
 
     for (int i = 0; i < n; ++i)
     {
-        for (; event != end && (*event).samplePosition <= i; ++event)
-        {
-            const auto metadata = *event;
-            if (metadata.numBytes >= 4) continue;
-            const juce::MidiMessage message(metadata.data, metadata.numBytes, metadata.samplePosition);
-            const int c = message.getChannel();
-            if (message.isNoteOn())
-            {
-                lastChannel.exchange(c);
-                target.noteOn(c, message.getNoteNumber(), message.getVelocity());
-            }
-            else if (message.isNoteOff(true))
-                target.noteOff(c, message.getNoteNumber());
-            else if (message.isController())
-            {
-                const int number = message.getControllerNumber();
-                const int value = message.getControllerValue();
-                target.controller(c, number, value);
-                if (number == 1)
-                {
-                    modWheelPosition.exchange(value);
-                    lastChannel.exchange(c);
-                }
-                else if (number == 121)
-                {
-                    pitchWheelPosition.exchange(8192);
-                    modWheelPosition.exchange(0);
-                }
-            }
-            else if (message.isPitchWheel())
-            {
-                const int value = message.getPitchWheelValue();
-                target.pitchBend(c, value);
-                lastChannel.exchange(c);
-                pitchWheelPosition.exchange(value);
-            }
-            else if (message.isChannelPressure())
-                target.pressure(c, message.getChannelPressureValue());
-        }
+        dispatchUpTo(i + 1 < n ? i : rest);
 
         auto frame = target.next();
         frame = filter.process(frame);

@@ -6,6 +6,14 @@
 #include "effects/AudioGuard.h"
 
 #include <cmath>
+#include <cstdint>
+
+namespace
+{
+// Room for 4,096 short events in one block (each stored with its position and length), far more
+// than a host sends, so that gathering a block's events takes no heap on the audio thread.
+constexpr size_t blockEventRoom = 4096 * (sizeof(std::int32_t) + sizeof(std::uint16_t) + 3);
+} // namespace
 
 VrProcessor::VrProcessor()
     : AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
@@ -91,6 +99,7 @@ void VrProcessor::prepareToPlay(double sampleRate, int)
     masterGain.reset(rate, 0.02);
     masterGain.setCurrentAndTargetValue(gain->load());
     releaseKeyboard(0);
+    blockEvents.ensureSize(blockEventRoom);
     pitchWheelPosition.exchange(8192);
     modWheelPosition.exchange(0);
     setLatencySamples(static_cast<int>(std::ceil(16.0 * rate / 44100.0)));

@@ -32,6 +32,9 @@ public:
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // The host's bypass mutes: the block is played as any other, so every note, pedal and
+    // controller still takes effect, and its output is then cleared.
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -196,11 +199,20 @@ private:
     juce::MidiBuffer releaseAllKeys;
     void releaseKeyboard(int n);
 
+    // The block's events that the engines take (those of at most three bytes) with the on-screen
+    // keyboard's merged in; its room is reserved by prepareToPlay.
+    juce::MidiBuffer blockEvents;
+    void gatherEvents(const juce::MidiBuffer& midi, int n);
+
+    // One block of the render loop; a muted block plays as any other and leaves silence.
+    void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool muted);
     RawValue raw(const juce::String& parameterId) const;
     Bound bind(const juce::String& parameterId) const;
     vr::GlobalTone globalTone() const;
     template <typename Engine>
-    float render(Engine& target, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int n);
+    void dispatch(Engine& target, const juce::MidiMessageMetadata& event);
+    template <typename Engine>
+    float render(Engine& target, juce::AudioBuffer<float>& buffer, int n);
 
     JUCE_DECLARE_NON_COPYABLE(VrProcessor)
 };

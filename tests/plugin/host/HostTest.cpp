@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -239,6 +240,54 @@ TEST(HostTest, SavedStateRestoresParametersAndSound)
     EXPECT_EQ(parameterValues(*second), values);
     second->prepareToPlay(rate, blockSize);
     EXPECT_EQ(play(*second, 64, 0.5), sound);
+}
+
+// Through the framework's wrapper, as a host drives it: a note released while the host's bypass is
+// on, or by a note-off in a block of length 0 (a host's flush), has ended after its release; the
+// same note held sounds on.
+TEST(HostTest, NotesReleasedWhileBypassedOrInAnEmptyBlockEnd)
+{
+    auto plugin = instantiate();
+    ASSERT_TRUE(plugin != nullptr);
+    selectProfile(*plugin, 1); // DX7: its first voice, held, still sounds loud after seconds
+    // Renders blocks for a time (one block of length n when n is given) and returns their peak.
+    const auto render = [&](double seconds, bool bypassed, std::optional<juce::MidiMessage> event = {}, int n = blockSize) {
+        float peak = 0.0f;
+        for (int b = 0; b == 0 || b < static_cast<int>(seconds * rate / blockSize); ++b)
+        {
+            juce::AudioBuffer<float> buffer(2, n);
+            juce::MidiBuffer midi;
+            if (b == 0 && event) midi.addEvent(*event, 0);
+            buffer.clear();
+            if (bypassed)
+                plugin->processBlockBypassed(buffer, midi);
+            else
+                plugin->processBlock(buffer, midi);
+            if (n > 0) peak = std::max(peak, buffer.getMagnitude(0, n));
+        }
+        return peak;
+    };
+    const auto on = juce::MidiMessage::noteOn(1, 69, (juce::uint8) 100);
+    const auto off = juce::MidiMessage::noteOff(1, 69);
+
+    plugin->prepareToPlay(rate, blockSize);
+    EXPECT_GT(render(0.3, false, on), 1e-2f);
+    EXPECT_EQ(render(0.2, true), 0.0f);
+    EXPECT_EQ(render(0.3, true, off), 0.0f);
+    render(1.5, false);
+    EXPECT_LT(render(1.0, false), 1e-5f) << "released while bypassed";
+
+    plugin->prepareToPlay(rate, blockSize);
+    EXPECT_GT(render(0.3, false, on), 1e-2f);
+    render(0.0, false, off, 0);
+    render(1.5, false);
+    EXPECT_LT(render(1.0, false), 1e-5f) << "released in a block of length 0";
+
+    plugin->prepareToPlay(rate, blockSize);
+    EXPECT_GT(render(0.3, false, on), 1e-2f);
+    EXPECT_EQ(render(0.5, true), 0.0f);
+    render(1.5, false);
+    EXPECT_GT(render(1.0, false), 1e-2f) << "held through the bypass";
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 // The audio callback never allocates: every heap request made while a block renders is counted,
 // through profile changes, voice, tone and effect changes, notes, wheels and panics, with keys
-// held on the on-screen keyboard and through the host, and after every loader and a restore.
+// held on the on-screen keyboard and through the host, after every loader and a restore, with
+// SysEx of every length, at a block's edges and while the host bypasses the instrument.
 #include "SanitizerBuild.h"
 #include "Support.h"
 
@@ -65,20 +66,35 @@ int posix_memalign(void** p, std::size_t alignment, std::size_t size)
 
 namespace
 {
-// Renders one block with the heap requests counted; returns how many there were.
-int countedBlock(VrProcessor& p, juce::MidiBuffer& midi, int n = 512)
+// Renders one block with the heap requests counted (bypassed, as the framework's wrapper does
+// while the host's bypass is on); returns how many there were.
+int countedBlock(VrProcessor& p, juce::MidiBuffer& midi, int n = 512, bool bypassed = false)
 {
     juce::AudioBuffer<float> buffer(2, n);
+    const auto render = [&] {
+        if (bypassed)
+            p.processBlockBypassed(buffer, midi);
+        else
+            p.processBlock(buffer, midi);
+    };
 #ifndef VIREO_COUNT_ALLOCATIONS
-    p.processBlock(buffer, midi);
+    render();
     return 0;
 #else
     allocations = 0;
     counting = true;
-    p.processBlock(buffer, midi);
+    render();
     counting = false;
     return allocations;
 #endif
+}
+
+// A system-exclusive message of the given length, its F0 and F7 included.
+juce::MidiMessage sysex(int length)
+{
+    std::vector<juce::uint8> body(static_cast<size_t>(length - 2), 0x10);
+    body[0] = 0x43;
+    return juce::MidiMessage::createSysExMessage(body.data(), static_cast<int>(body.size()));
 }
 } // namespace
 
@@ -107,6 +123,12 @@ TEST(AudioThreadTest, BlocksAllocateNothing)
     {
         const char* what;
         std::function<void()> change;
+        int length = 512; // of the two blocks rendered after the change
+        bool bypassed = false;
+    };
+    const auto noteOffs = [&](int from) {
+        for (int k = 0; k < 8; ++k) midi.addEvent(juce::MidiMessage::noteOff(1, 48 + 3 * k), from + k);
+        p.keyboardState.allNotesOff(0);
     };
     const std::vector<Step> steps{
         {"first block", [] {}},
@@ -150,11 +172,25 @@ TEST(AudioThreadTest, BlocksAllocateNothing)
         {"Korg notes", [&] { midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 10); }},
         {"DX100 profile", [&] { p.selectEngine(10); }},
         {"DX100 notes", [&] { midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 10); }},
+        {"SysEx of 9 bytes", [&] { midi.addEvent(sysex(9), 3); }},
+        {"SysEx of 101 bytes", [&] { midi.addEvent(sysex(101), 3); }},
+        {"32 SysEx of 101 bytes", [&] { for (int k = 0; k < 32; ++k) midi.addEvent(sysex(101), 4 * k); }},
+        {"SysEx of 4,104 bytes", [&] { midi.addEvent(sysex(4104), 0); }},
+        {"SysEx among notes and on-screen keys", [&] {
+             holdKeys();
+             midi.addEvent(sysex(4104), 0);
+             midi.addEvent(sysex(101), 5);
+             midi.addEvent(sysex(9), 600);
+         }},
+        {"note-offs beyond the block's end", [&] { holdKeys(); noteOffs(512); }},
+        {"note-offs in a block of length 0", [&] { holdKeys(); noteOffs(0); }, 0},
+        {"bypassed with keys held and SysEx", [&] { holdKeys(); midi.addEvent(sysex(101), 7); }, 512, true},
+        {"note-offs while bypassed", [&] { noteOffs(100); }, 512, true},
     };
     for (const auto& step : steps)
     {
         step.change();
-        EXPECT_EQ(countedBlock(p, midi), 0) << step.what;
-        EXPECT_EQ(countedBlock(p, midi), 0) << step.what << ", next block";
+        EXPECT_EQ(countedBlock(p, midi, step.length, step.bypassed), 0) << step.what;
+        EXPECT_EQ(countedBlock(p, midi, step.length, step.bypassed), 0) << step.what << ", next block";
     }
 }

@@ -9,28 +9,8 @@ constexpr double rate = 48000.0;
 juce::MidiMessage on(int note, int channel = 1) { return juce::MidiMessage::noteOn(channel, note, (juce::uint8) 100); }
 juce::MidiMessage off(int note, int channel = 1) { return juce::MidiMessage::noteOff(channel, note); }
 
-// Gives the voices of a profile the fastest release, so that a released note ends quickly, and
-// takes the effect unit out, so that no reverb tail hides the end.
-void quickRelease(VrProcessor& p, int profile)
-{
-    p.setValue("bypass", 1);
-    if (profile == 1)
-        for (int op = 0; op < 6; ++op) p.setValue("dx" + juce::String(21 * op + 3), 99);
-    else if (profile == 2)
-        for (int m = 0; m < 8; ++m)
-            for (int op = 0; op < 6; ++op) p.setValue(VrProcessor::txId(m, "v" + juce::String(21 * op + 3)), 99);
-    else
-        for (int op = 0; op < 4; ++op) p.setValue(VrProcessor::id(p.fourModelIndex(), 'v', 13 * op + 3), 15);
-}
-
-std::unique_ptr<VrProcessor> preparedOn(int profile)
-{
-    auto p = std::make_unique<VrProcessor>();
-    p->selectEngine(profile);
-    quickRelease(*p, profile);
-    p->prepareToPlay(rate, 512);
-    return p;
-}
+using test::preparedOn;
+using test::quickRelease;
 } // namespace
 
 class RenderProfileTest : public ::testing::TestWithParam<int>
@@ -60,10 +40,12 @@ TEST(RenderTest, EventsLandAtTheirSamplePositions)
         for (int i = 0; i < 100; ++i) ASSERT_EQ(b.getSample(0, i), 0.0f) << profile << " at " << i;
         EXPECT_GT(b.getMagnitude(0, 100, 412), 0.0f) << profile;
 
-        // An event past the block's end never reaches the engine.
+        // An event past the block's end reaches the engine before the block's last frame.
         auto q = preparedOn(profile);
-        const auto late = test::block(*q, 4, {{5, on(69)}});
-        EXPECT_EQ(test::peakOver(*q, 4096), 0.0f) << profile;
+        test::block(*q, 512);
+        const auto late = test::block(*q, 512, {{600, on(69)}});
+        for (int i = 0; i < 511; ++i) ASSERT_EQ(late.getSample(0, i), 0.0f) << profile << " at " << i;
+        EXPECT_GT(test::peakOver(*q, 4096), 1e-3f) << profile;
     }
 }
 
