@@ -93,6 +93,9 @@ struct HostedWindow
     }
     ~HostedWindow()
     {
+        // The framework's embedding of the plug-in's window answers some events of the X server
+        // with a message to itself, which must not outlive it: every waiting message runs first.
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {}
         window.clearContentComponent();
         editor.reset();
         plugin.reset();
@@ -170,6 +173,28 @@ bool samePixels(const juce::Image& a, const juce::Image& b)
             if (a.getPixelAt(x, y) != b.getPixelAt(x, y)) return false;
     return true;
 }
+
+// The window's colours: a clicked tab or operator button is drawn in the toggled colour, which the
+// panel behind it is not; the window's background.
+const juce::Colour toggled(0xff285b59), panel(0xff20262b), background(0xff15191c);
+
+// Whether the screenshot shows a tab or operator button of the editor (its area at 1280 x 900) toggled.
+bool showsToggled(const juce::Image& screen, const juce::Component& editor, juce::Rectangle<int> control)
+{
+    const auto inside = screen.getPixelAt(editor.getScreenX() + control.getX() + 4, editor.getScreenY() + control.getCentreY());
+    return near(inside, toggled, 24) && !near(inside, panel, 8);
+}
+
+// The engine selector at the window's top left, whose text names the profile.
+const juce::Rectangle<int> engineSelector{20, 12, 195, 30};
+
+// Waits until the window is painted; returns the screenshot.
+juce::Image painted(const juce::Component& editor, const juce::String& name)
+{
+    return grabUntil(name, [&](const juce::Image& shot) {
+        return misses(shot, editor, {{"window background", 640, 48, background}}).isEmpty();
+    });
+}
 } // namespace
 
 TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
@@ -234,14 +259,29 @@ namespace
 {
 // Resizes the plug-in's own window inside the host's, without asking the plug-in which sizes it
 // takes, as a host that ignores its size limits does: the host's embedding of the plug-in's window
-// is resized, and with it the plug-in's window.
+// is resized, and the plug-in's window in it through the X server. (The embedding passes its size on
+// to the plug-in's window only once it has heard of that window from the server, which a busy
+// machine can delay past the resize.)
 bool forcePluginWindowSize(juce::Component& hostEditor, int width, int height)
 {
     for (auto* child : hostEditor.getChildren())
         if (auto* embedding = dynamic_cast<juce::XEmbedComponent*>(child))
         {
             embedding->setSize(width, height);
-            return true;
+            juce::ChildProcess tree;
+            if (!tree.start(juce::StringArray{"xwininfo", "-children", "-id", juce::String(embedding->getHostWindowID())}))
+                return false;
+            // "     1 child:" and below it "     0x... (has no name): ()  1280x900+0+0  +40+60"
+            const auto lines = juce::StringArray::fromLines(tree.readAllProcessOutput());
+            for (int i = 0; i + 1 < lines.size(); ++i)
+                if (lines[i].trim() == "1 child:")
+                {
+                    const auto window = lines[i + 1].trim().upToFirstOccurrenceOf(" ", false, false);
+                    juce::ChildProcess resize;
+                    return resize.start(juce::StringArray{"xdotool", "windowsize", window, juce::String(width), juce::String(height)})
+                           && resize.waitForProcessToFinish(patience) && resize.getExitCode() == 0;
+                }
+            return false;
         }
     return false;
 }
@@ -255,6 +295,7 @@ TEST(WindowTest, ForcedBelowItsSmallestSizeTheWindowKeepsItsSmallestLayout)
     HostedWindow hosted;
     ASSERT_NE(hosted.editor, nullptr);
     auto& editor = *hosted.editor;
+    painted(editor, "forced-opened"); // the plug-in's window has taken its opening size
     ASSERT_TRUE(forcePluginWindowSize(editor, 1000, 700));
 
     // The smallest layout: picture (44, 54, 1032, 344), content panel (20, 450, 1080, 220), the
@@ -334,27 +375,6 @@ struct GestureCount : juce::AudioProcessorParameter::Listener
     int begun = 0, ended = 0;
 };
 
-// The window's colours: a clicked tab or operator button is drawn in the toggled colour, which the
-// panel behind it is not; the window's background.
-const juce::Colour toggled(0xff285b59), panel(0xff20262b), background(0xff15191c);
-
-// Whether the screenshot shows a tab or operator button of the editor (its area at 1280 x 900) toggled.
-bool showsToggled(const juce::Image& screen, const juce::Component& editor, juce::Rectangle<int> control)
-{
-    const auto inside = screen.getPixelAt(editor.getScreenX() + control.getX() + 4, editor.getScreenY() + control.getCentreY());
-    return near(inside, toggled, 24) && !near(inside, panel, 8);
-}
-
-// The engine selector at the window's top left, whose text names the profile.
-const juce::Rectangle<int> engineSelector{20, 12, 195, 30};
-
-// Waits until the window is painted; returns the screenshot.
-juce::Image painted(const juce::Component& editor, const juce::String& name)
-{
-    return grabUntil(name, [&](const juce::Image& shot) {
-        return misses(shot, editor, {{"window background", 640, 48, background}}).isEmpty();
-    });
-}
 } // namespace
 
 // A real drag of a field while the host switches the extended voice data on, which rebuilds the

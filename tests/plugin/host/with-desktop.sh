@@ -42,7 +42,7 @@ while [ ! -s "$dir/display" ]; do
 done
 DISPLAY=":$(cat "$dir/display")"
 export DISPLAY
-openbox >/dev/null 2>&1 &
+openbox >"$dir/manager.log" 2>&1 &
 manager=$!
 # Windows mapped before the window manager runs are taken over later and moved without their
 # program hearing of it: wait until it answers for the desktop (it sets the desktop count).
@@ -51,6 +51,7 @@ until xdotool get_num_desktops >/dev/null 2>&1; do
   tries=$((tries + 1))
   if [ "$tries" -gt 1200 ] || ! kill -0 "$manager" 2>/dev/null; then
     echo "with-desktop.sh: the window manager did not start" >&2
+    cat "$dir/manager.log" >&2
     exit 1
   fi
   sleep 0.05
