@@ -27,35 +27,47 @@ XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir/runtime" TMPDIR="$dir/tmp"
 export HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_RUNTIME_DIR TMPDIR
 unset DBUS_SESSION_BUS_ADDRESS XAUTHORITY SESSION_MANAGER
 
-# The waits below only guard against a server or window manager that never comes up: each gives up
+# Each wait below only guards against a server or window manager that never comes up: it gives up
 # after a minute at the earliest, however busy the machine is.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+waited() {
+  tries=$((tries + 1))
+  [ "$tries" -gt 1200 ] && return 1
+  sleep 0.05
+}
+
+# The server does not reset when its last client leaves (as the probes below do), which would turn
+# away a client that came in just then.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>&1 &
 server=$!
 tries=0
-while [ ! -s "$dir/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 1200 ] || ! kill -0 "$server" 2>/dev/null; then
+until [ -s "$dir/display" ] && DISPLAY=":$(cat "$dir/display")" xdotool getdisplaygeometry >/dev/null 2>&1; do
+  if ! kill -0 "$server" 2>/dev/null || ! waited; then
     echo "with-desktop.sh: the X server did not start" >&2
     exit 1
   fi
-  sleep 0.05
 done
 DISPLAY=":$(cat "$dir/display")"
 export DISPLAY
-openbox >"$dir/manager.log" 2>&1 &
-manager=$!
+
 # Windows mapped before the window manager runs are taken over later and moved without their
-# program hearing of it: wait until it answers for the desktop (it sets the desktop count).
+# program hearing of it: wait until it answers for the desktop (it sets the desktop count). A window
+# manager that gives up while starting is started again, twice at the most.
 tries=0
-until xdotool get_num_desktops >/dev/null 2>&1; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 1200 ] || ! kill -0 "$manager" 2>/dev/null; then
-    echo "with-desktop.sh: the window manager did not start" >&2
-    cat "$dir/manager.log" >&2
-    exit 1
-  fi
-  sleep 0.05
+for attempt in 1 2 3; do
+  openbox >"$dir/manager.log" 2>&1 &
+  manager=$!
+  until xdotool get_num_desktops >/dev/null 2>&1; do
+    kill -0 "$manager" 2>/dev/null || break
+    waited || break
+  done
+  xdotool get_num_desktops >/dev/null 2>&1 && break
+  kill "$manager" 2>/dev/null
+  wait "$manager" 2>/dev/null
+  manager=
+  echo "with-desktop.sh: the window manager did not start (attempt $attempt):" >&2
+  cat "$dir/manager.log" >&2
 done
+[ -n "$manager" ] || exit 1
 "$@"
 status=$?
 exit "$status"
