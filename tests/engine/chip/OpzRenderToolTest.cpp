@@ -1,5 +1,6 @@
 // The opzrender tool, run as a program: script numbers and the frames it writes.
 #include "ChipRig.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,8 @@ const fs::path kTool = fs::path(VIREO_BINARY_DIR) / "tools" / "opzrender";
 
 // Runs the tool on a script; returns its exit status and the frames it wrote.
 int runTool(const std::string& script, std::vector<std::int32_t>& samples) {
-    const fs::path dir = fs::path(VIREO_BINARY_DIR) / "opzrender-test" /
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
+    const test::ScratchFolder scratch;
+    const fs::path& dir = scratch.path();
     std::ofstream(dir / "script.txt") << script;
     // Each path in double quotes.
     std::string command;
@@ -40,7 +40,6 @@ int runTool(const std::string& script, std::vector<std::int32_t>& samples) {
         for (int b = 0; b < 4; ++b) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + b])) << (8 * b);
         samples.push_back(static_cast<std::int32_t>(v));
     }
-    fs::remove_all(dir);
     return status;
 }
 

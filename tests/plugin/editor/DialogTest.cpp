@@ -10,7 +10,7 @@ using namespace filetest;
 namespace
 {
 constexpr int vireoProfile = 0, dxProfile = 1, txProfile = 2, dx11Profile = 3;
-constexpr int settle = 150; // milliseconds of message loop after each step
+using frametest::runMessagesUntil;
 
 template <typename Part>
 Part* find(juce::Component& parent, const std::function<bool(Part&)>& wanted = [](Part&) { return true; })
@@ -32,25 +32,28 @@ juce::TextButton* button(juce::Component& dialog, const juce::String& text)
 juce::FileChooserDialogBox* open(const std::function<void()>& choose)
 {
     choose();
-    pump(settle);
+    runMessagesUntil([] { return !openDialogs().empty(); });
     const auto dialogs = openDialogs();
     return dialogs.size() == 1 ? dialogs.front() : nullptr;
 }
 
-// Types a name in a dialog's folder and presses its action button.
-void complete(juce::FileChooserDialogBox& dialog, const juce::File& folder, const juce::String& name, const juce::String& verb)
+// Types a name in a dialog's folder and presses its action button; returns once the dialog has
+// closed and its completion has told the status line.
+void complete(edtest::Window& w, juce::FileChooserDialogBox& dialog, const juce::File& folder, const juce::String& name,
+              const juce::String& verb)
 {
     auto* browser = find<juce::FileBrowserComponent>(dialog);
     ASSERT_NE(browser, nullptr);
     browser->setRoot(folder);
-    pump(settle); // the folder is listed by a background thread
     browser->setFileName(name);
-    pump(settle);
     auto* action = button(dialog, verb);
     ASSERT_NE(action, nullptr);
-    ASSERT_TRUE(action->isEnabled());
+    ASSERT_TRUE(runMessagesUntil([action] { return action->isEnabled(); })) << "the dialog does not take " << name;
+    const juce::String waiting = "waiting for the dialog";
+    w.inspect().statusLabel().setText(waiting, juce::dontSendNotification);
     action->triggerClick();
-    pump(settle);
+    ASSERT_TRUE(runMessagesUntil([&] { return openDialogs().empty() && status(w) != waiting; }))
+        << "the dialog did not complete";
 }
 } // namespace
 
@@ -120,8 +123,7 @@ TEST(DialogWindows, EachOpensWithItsTitlePatternAndModeAndClosesWithTheWindow)
         // Closing the window closes the dialog, and its completion never runs.
         w.inspect().statusLabel().setText("untouched", juce::dontSendNotification);
         w.editor.reset();
-        pump(settle);
-        EXPECT_TRUE(openDialogs().empty());
+        EXPECT_TRUE(runMessagesUntil([] { return openDialogs().empty(); }));
     }
 }
 
@@ -131,7 +133,11 @@ TEST(DialogWindows, ANewDialogReplacesTheOpenOneWithoutRunningIt)
     ASSERT_NE(open([&] { w.editor->chooseImport(); }), nullptr);
     w.inspect().statusLabel().setText("untouched", juce::dontSendNotification);
     w.editor->chooseSession(true);
-    pump(settle);
+    runMessagesUntil([] {
+        const auto dialogs = openDialogs();
+        return dialogs.size() == 1 && dialogs.front()->getName() == "Save preset";
+    });
+    edtest::runWaitingMessages();
     const auto dialogs = openDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs.front()->getName(), "Save preset");
@@ -141,8 +147,8 @@ TEST(DialogWindows, ANewDialogReplacesTheOpenOneWithoutRunningIt)
     auto* cancel = button(*dialogs.front(), "Cancel");
     ASSERT_NE(cancel, nullptr);
     cancel->triggerClick();
-    pump(settle);
-    EXPECT_TRUE(openDialogs().empty());
+    EXPECT_TRUE(runMessagesUntil([] { return openDialogs().empty(); }));
+    edtest::runWaitingMessages();
     EXPECT_EQ(status(w), "untouched");
 }
 
@@ -197,7 +203,7 @@ TEST(DialogWindows, CompletedSaveDialogsWriteTheirFiles)
         ASSERT_NE(dialog, nullptr);
         if (c.written == juce::String("voice.syx")) w.p().loadPatch(0, vr::factoryPatches()[7]); // an edit while open
 
-        complete(*dialog, folder.dir, c.typed, "Save");
+        complete(w, *dialog, folder.dir, c.typed, "Save");
         EXPECT_TRUE(openDialogs().empty());
         EXPECT_EQ(status(w), c.status);
         ASSERT_EQ(folder.names(), juce::StringArray(c.written));
@@ -215,7 +221,7 @@ TEST(DialogWindows, CompletedOpenDialogsReadTheirFiles)
     folder.write("bank.syx", vmemBank(fourVoices(1, 0)));
     auto* dialog = open([&] { w.editor->chooseImport(); });
     ASSERT_NE(dialog, nullptr);
-    complete(*dialog, folder.dir, "bank.syx", "Open");
+    complete(w, *dialog, folder.dir, "bank.syx", "Open");
     EXPECT_EQ(status(w), "32 four-operator presets imported");
     EXPECT_EQ(w.inspect().voiceList().size(), 132u);
 
@@ -225,7 +231,7 @@ TEST(DialogWindows, CompletedOpenDialogsReadTheirFiles)
     w.p().selectEngine(dxProfile);
     dialog = open([&] { w.editor->chooseSession(false); });
     ASSERT_NE(dialog, nullptr);
-    complete(*dialog, folder.dir, "old.vireo", "Open");
+    complete(w, *dialog, folder.dir, "old.vireo", "Open");
     EXPECT_EQ(status(w), "Preset opened.");
     EXPECT_EQ(w.p().engineIndex(), vireoProfile);
 }

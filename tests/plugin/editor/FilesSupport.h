@@ -1,7 +1,8 @@
-// Shared set-up of the file-dialog tests: a scratch folder per test, SysEx fixtures built with the
-// engine's own writers, the status line, and a short run of the message loop for real dialogs.
+// Shared set-up of the file-dialog tests: a scratch folder of each test's own, SysEx fixtures built
+// with the engine's own writers, the status line and the file dialogs on the desktop.
 #pragma once
 
+#include "ScratchFolder.h"
 #include "Support.h"
 
 #include "fourop/FactoryVoices.h"
@@ -17,13 +18,6 @@
 #include <string>
 #include <vector>
 
-namespace juce
-{
-// The framework's own step of its message loop (its loop runner is left out of builds without modal
-// loops): dispatches one pending message, or returns false when there is none.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 // Skips the rest of a test while the preset list is not filled by the window yet.
 #define SKIP_UNLESS_PRESET_LIST_FILLED(window)                                                          \
     if ((window).inspect().presetSelector().getNumItems() == 0)                                         \
@@ -33,14 +27,11 @@ namespace filetest
 {
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh, empty folder for one test, removed with everything in it afterwards.
+// A fresh, empty folder of one test's own, removed with everything in it afterwards.
 struct Folder
 {
-    juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                         .getNonexistentChildFile("vireo-files-test", "", false);
-
-    Folder() { dir.createDirectory(); }
-    ~Folder() { dir.deleteRecursively(); }
+    test::ScratchFolder scratch;
+    juce::File dir{juce::String(scratch.path().string())};
 
     juce::File operator[](const juce::String& name) const { return dir.getChildFile(name); }
 
@@ -143,11 +134,4 @@ inline Bytes concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-// Runs the message loop for a while, as the host would between events.
-inline void pump(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(2);
-}
 } // namespace filetest

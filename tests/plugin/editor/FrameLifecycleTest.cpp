@@ -134,8 +134,7 @@ TEST(FrameLifecycle, TheWindowOwnsATooltipWindow)
     // desktop and give it the focus.
     show(*w.editor);
     w.editor->toFront(true);
-    frametest::runMessages(300);
-    ASSERT_TRUE(juce::Process::isForegroundProcess());
+    ASSERT_TRUE(frametest::runMessagesUntil([] { return juce::Process::isForegroundProcess(); }));
     // The tooltip window finds the tooltips of the window's controls, the invisible ones included.
     EXPECT_EQ(in.tooltips().getTipFor(in.nextPreset()), "Next preset");
     EXPECT_EQ(in.tooltips().getTipFor(in.effectVolume()),

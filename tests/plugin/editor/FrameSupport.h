@@ -11,26 +11,17 @@
 #include <string>
 #include <vector>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages); // the framework's Linux message pump
-}
-
 namespace frametest
 {
-// Runs the message loop for a while (modal loops are off in this build, so the framework's own
-// timed dispatch loop is not available).
-inline void runMessages(int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
-}
+// The longest a test waits for something the window or the X server does: reached only when it
+// never happens (a hang), however busy the machine is.
+constexpr int patience = 60000;
 
-// Runs the message loop until done() holds, for at most a while; returns whether it holds.
-inline bool runMessagesUntil(const std::function<bool()>& done, int milliseconds = 2000)
+// Runs the message loop until done() holds (modal loops are off in this build, so the framework's
+// own dispatch loop is not available); returns whether it holds, false only after the patience.
+inline bool runMessagesUntil(const std::function<bool()>& done)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(patience);
     while (!done())
     {
         if (juce::Time::getMillisecondCounter() >= end) return false;
@@ -65,8 +56,12 @@ public:
         window.setTopLeftPosition(0, 0);
         window.setVisible(true);
         window.toFront(true);
-        runMessagesUntil([&window] { return window.isShowing() && juce::Process::isForegroundProcess(); }, 1000);
-        runMessages(50);
+        // The window manager maps the window and gives it the keyboard focus; until it has, the
+        // server's events about it (the focus coming in) could reach the window in the middle of a test.
+        EXPECT_TRUE(runMessagesUntil([&window] {
+            auto* peer = window.getPeer();
+            return window.isShowing() && peer != nullptr && peer->isFocused();
+        })) << "the window manager did not give the window the keyboard focus";
     }
     ~Pointer()
     {
@@ -169,7 +164,7 @@ inline void choose(Pointer& pointer, juce::ComboBox& box, int index)
         if (row == nullptr || menu == nullptr) continue; // closed by a focus change; open it again
         pointer.click(*row);
         EXPECT_TRUE(runMessagesUntil([] { return openMenu() == nullptr; })) << "the list stayed open";
-        runMessages(20); // the choice reaches the combo box
+        edtest::runWaitingMessages(); // the choice reaches the combo box
         return;
     }
     ADD_FAILURE() << "the list kept closing before an item could be chosen";

@@ -2,6 +2,7 @@
 // atomics, in which order, and how they return to rest.
 #include "FrameSupport.h"
 
+#include <chrono>
 #include <thread>
 
 TEST(FrameWheels, OpeningShowsTheProcessorsPositionsAndLeavesNothingPending)
@@ -49,7 +50,8 @@ TEST(FrameWheels, AValueChangeSetsDisplayAndPendingValues)
 }
 
 // The audio thread takes the pending value and then reads the display value; it must never find a
-// pending value newer than the display value. A reader thread watches both while the wheel climbs.
+// pending value newer than the display value. A reader thread watches both while the wheel climbs;
+// the climb goes on only once the reader has seen the first value, however the threads are scheduled.
 TEST(FrameWheels, DisplayValueIsWrittenBeforeThePendingValue)
 {
     edtest::Window w;
@@ -72,7 +74,10 @@ TEST(FrameWheels, DisplayValueIsWrittenBeforeThePendingValue)
         }
     });
     while (!started.load()) std::this_thread::yield();
-    for (int v = 1; v <= 16383; ++v) in.pitchWheel().setValue(v, juce::sendNotificationSync);
+    in.pitchWheel().setValue(1, juce::sendNotificationSync);
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::minutes(1); // against a hang only
+    while (observed.load() == 0 && std::chrono::steady_clock::now() < patience) std::this_thread::yield();
+    for (int v = 2; v <= 16383; ++v) in.pitchWheel().setValue(v, juce::sendNotificationSync);
     done = true;
     reader.join();
     EXPECT_EQ(reversed.load(), 0);

@@ -88,7 +88,7 @@ const std::vector<Operation>& operations()
                  }
              });
              host.join();
-             pagestest::pumpMessages();
+             edtest::runWaitingMessages();
          }},
     };
     return all;
@@ -152,7 +152,7 @@ TEST(PagesCoupling, ASavedSessionRestoredWithTheWindowOpenComesBackExactly)
         p.selectEngine(v.profile);
         w.show(v);
         p.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
-        pagestest::pumpMessages();
+        edtest::runWaitingMessages();
         const auto changed = pagestest::differences(expected, pagestest::allParameters(p));
         EXPECT_TRUE(changed.empty()) << "not as saved: " << pagestest::joined(changed);
     }

@@ -5,6 +5,7 @@
 #include "PagesSupport.h"
 #include "SyncSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -78,39 +79,63 @@ TEST(PagesGestures, ARebuildWaitsForTheDraggedFieldAndEveryGestureEnds)
     }
 }
 
-// The window closed while the mouse still holds a slider (a page field or one of the fixed sliders):
-// the host hears the gesture end, as it would have at the release.
+// The window closed while the mouse still holds a slider: the host hears the gesture end, as it
+// would have at the release. Every slider of the window: the fields of each kind of page (the first
+// and the last that take the mouse) and the fixed sliders, master volume and the three of the effect
+// unit.
 TEST(PagesGestures, ClosingTheWindowDuringADragEndsItsGesture)
 {
+    using Window = pagestest::PagesWindow;
+    using Slider = std::pair<juce::Slider*, juce::String>; // with the ID of its parameter
+    const auto enabled = [](auto begin, auto end) {
+        const auto f = std::find_if(begin, end, [](const auto& field) { return field->slider.isEnabled(); });
+        return f == end ? Slider{} : Slider{&(*f)->slider, (*f)->slider.getComponentID()};
+    };
+    const auto first = [enabled](Window& w) { return enabled(w.fields().begin(), w.fields().end()); };
+    const auto last = [enabled](Window& w) { return enabled(w.fields().rbegin(), w.fields().rend()); };
     const struct
     {
         const char* what;
-        const char* id;
-        std::function<juce::Slider&(pagestest::PagesWindow&)> slider;
+        pagestest::View view;
+        std::function<Slider(Window&)> slider;
     } cases[] = {
-        {"a page field", "allAttack", [](pagestest::PagesWindow& w) -> juce::Slider& { return w.field("allAttack")->slider; }},
-        {"the effect time", "fxTime", [](pagestest::PagesWindow& w) -> juce::Slider& { return w.inspect().effectTime(); }},
-        {"the master volume", "gain", [](pagestest::PagesWindow& w) -> juce::Slider& { return w.inspect().masterVolume(); }},
+        {"first field of all four operators", {0, 0, -1}, first},
+        {"last field of all four operators", {0, 0, -1}, last},
+        {"first field of a four-operator operator", {0, 0, 0}, first},
+        {"last field of a four-operator operator", {0, 0, 0}, last},
+        {"first field of the four-operator modulation", {0, 1}, first},
+        {"last field of the four-operator modulation", {0, 1}, last},
+        {"first field of a DX7 operator", {1, 0, 0}, first},
+        {"last field of a DX7 operator", {1, 0, 0}, last},
+        {"first field of the DX7 voice parameters", {1, 2, -1, 1}, first},
+        {"last field of the DX7 scaling zones", {1, 2, 2, 3}, last},
+        {"first field of a TX816 module's operator", {2, 0, 1, 1, 3}, first},
+        {"last field of a TX816 module's modulation", {2, 1, -1, 1, 5}, last},
+        {"master volume", {0, 0, -1}, [](Window& w) { return Slider{&w.inspect().masterVolume(), "gain"}; }},
+        {"effect time", {0, 0, -1}, [](Window& w) { return Slider{&w.inspect().effectTime(), "fxTime"}; }},
+        {"effect balance", {0, 0, -1}, [](Window& w) { return Slider{&w.inspect().effectBalance(), "fxBalance"}; }},
+        {"effect volume", {0, 0, -1}, [](Window& w) { return Slider{&w.inspect().effectVolume(), "fxVolume"}; }},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        pagestest::PagesWindow w;
-        w.show({0, 0, -1});
+        Window w;
+        w.show(c.view);
         w.inspect().tick();
+        const auto [slider, id] = c.slider(w);
+        ASSERT_NE(slider, nullptr) << "no field takes the mouse";
         synctest::WriteCounter host(w.p());
         {
             frametest::Pointer pointer(*w.editor);
-            auto& slider = c.slider(w);
-            pointer.moveTo(slider, {slider.getWidth() / 3, slider.getHeight() / 2});
+            pointer.moveTo(*slider, {slider->getWidth() / 3, slider->getHeight() / 2});
             pointer.press();
-            EXPECT_EQ(host.gesturesOf(c.id), (std::pair{1, 0}));
+            ASSERT_EQ(host.gesturesOf(id), (std::pair{1, 0})) << id << ": the press began no gesture";
             // The button stays down as far as the window knows; the pointer lets go of nothing.
             juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
         }
         w.ownAttachments.clear();
         w.editor.reset();
-        EXPECT_EQ(host.gesturesOf(c.id), (std::pair{1, 1}));
+        EXPECT_EQ(host.gesturesOf(id), (std::pair{1, 1})) << id;
         EXPECT_EQ(host.openGestures(), 0);
     }
 }

@@ -4,6 +4,7 @@
 // operator views the edited operator's box in gold in the algorithm diagram.
 #include "FrameSupport.h"
 #include "PagesSupport.h"
+#include "plugin/KeptPicture.h"
 
 #include "sixop/FactoryVoices.h"
 
@@ -52,7 +53,6 @@ TEST(PagesScreenshots, EveryPageAt1280x900)
         {"tx816-rack", {2, 3}, third, {}, {}},
     };
     const auto folder = juce::File(VIREO_BINARY_DIR).getChildFile("screenshots");
-    ASSERT_TRUE(folder.createDirectory());
 
     pagestest::PagesWindow w;
     auto voice = dx7::extendedFactoryPatches()[5];
@@ -70,13 +70,11 @@ TEST(PagesScreenshots, EveryPageAt1280x900)
         SCOPED_TRACE(shot.name);
         w.show(shot.view);
         const auto image = edtest::snapshot(*w.editor);
-        const auto file = folder.getChildFile(juce::String("pages-") + shot.name + ".png");
-        file.deleteFile();
-        {
-            juce::FileOutputStream out(file);
-            ASSERT_TRUE(out.openedOk());
-            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
-        }
+        EXPECT_TRUE(test::keepPicture(folder.getChildFile(juce::String("pages-") + shot.name + ".png"),
+                                      [&image](const juce::File& file) {
+                                          juce::FileOutputStream out(file);
+                                          return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+                                      }));
 
         EXPECT_GT(count(image, shot.tab.reduced(4), toggled, 24), shot.tab.reduced(4).getWidth()) << "page tab";
         if (!shot.operatorButton.isEmpty())

@@ -11,24 +11,11 @@
 #include <string>
 #include <vector>
 
-namespace juce
-{
-// The framework's own step of its message loop (the loop itself needs modal loops, which are off).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace pagestest
 {
 // Callbacks 10 and 13 of the window (private members; PagesSupport.cpp reaches them).
 void extendedToggleClicked(VrEditor& editor);
 void monoLegatoToggleClicked(VrEditor& editor);
-
-// Runs the messages waiting on the message queue (asynchronous clicks, parameter echoes from other
-// threads, timers).
-inline void pumpMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {}
-}
 
 // One view of the window.
 struct View
@@ -162,7 +149,7 @@ inline void typeIntoSlider(juce::Slider& s, const juce::String& text)
 inline void clickToggle(juce::Button& b)
 {
     b.triggerClick();
-    pumpMessages();
+    edtest::runWaitingMessages();
 }
 
 // Every parameter's normalised value, by ID.

@@ -11,8 +11,22 @@
 
 #include <memory>
 
+namespace juce
+{
+// The framework's own step of its Linux message loop (its loop runner is left out of builds without
+// modal loops): dispatches one pending message, or returns false when there is none.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace edtest
 {
+// Runs the messages waiting on the message queue now (asynchronous clicks, parameter echoes from
+// other threads, posted callbacks, timers that are due), and no more.
+inline void runWaitingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {}
+}
+
 using test::parameter;
 using test::value;
 

@@ -4,12 +4,17 @@
 // picture, the LCD, the keyboard and the panels, at its opening size, its smallest, and below the
 // smallest, where a host that ignores the size limits puts it; and the X server's real pointer on
 // the window's tabs and on a field dragged while its page is rebuilt. The screenshots stay in the
-// build folder to look at.
+// build folder to look at. Nothing here waits for a fixed time: each step waits until the screen (or
+// the host) shows what it waits for, and only a window that never does so is given up on, after a
+// minute, however busy the machine is.
+#include "plugin/KeptPicture.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -20,6 +25,9 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages); // the fr
 
 namespace
 {
+// The longest any wait runs: reached only by a window that never shows what is waited for.
+constexpr int patience = 60000;
+
 void runMessages(int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
@@ -27,13 +35,17 @@ void runMessages(int milliseconds)
         if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
 }
 
-// Runs the message loop until done() holds, for at most a while.
+// Runs the message loop until done() holds; returns whether it does (false after the patience).
 template <typename Condition>
-void runMessagesUntil(Condition done, int milliseconds)
+bool runMessagesUntil(Condition done)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (!done() && juce::Time::getMillisecondCounter() < end)
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(patience);
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end) return false;
         if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(1);
+    }
+    return true;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadBundle()
@@ -62,36 +74,62 @@ struct HostedWindow
         window.setUsingNativeTitleBar(true);
         window.setContentNonOwned(editor.get(), true);
         const auto opening = editor->getBounds();
-        window.setTopLeftPosition(40, 60);
         window.setVisible(true);
         window.toFront(true);
-        // A window manager under load can answer the first mapping with a place and a size of its
-        // own (seen: the top left corner and a size below the editor's), which the window then
-        // follows: once it shows, it is given its opening size again until it keeps it.
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            runMessagesUntil([this] { return editor->isShowing(); }, 3000);
-            runMessages(200);
-            if (editor->getWidth() == opening.getWidth() && editor->getHeight() == opening.getHeight()) break;
-            editor->setSize(opening.getWidth(), opening.getHeight());
-        }
+        // The window manager frames the window (the frame's size reaches the window) when it takes it
+        // over, and puts it where it likes. Only a window placed after that is placed with its frame
+        // accounted for, and so shows where the framework says it is; the framework moves a window
+        // only to where it does not think it is already, so it is moved twice. A busy window manager
+        // can also answer the first mapping with a size of its own (seen: one below the editor's),
+        // which the window then follows: it is given its opening size again.
+        EXPECT_TRUE(runMessagesUntil([this] {
+            auto* peer = window.getPeer();
+            const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize{};
+            return editor->isShowing() && frame && !frame->isEmpty();
+        })) << "the window manager did not take the window over";
+        window.setTopLeftPosition(0, 0);
+        window.setTopLeftPosition(40, 60);
+        if (editor->getBounds() != opening) editor->setSize(opening.getWidth(), opening.getHeight());
     }
     ~HostedWindow()
     {
+        // The framework's embedding of the plug-in's window answers some events of the X server
+        // with a message to itself, which must not outlive it: every waiting message runs first.
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {}
         window.clearContentComponent();
         editor.reset();
         plugin.reset();
     }
 };
 
-// The whole X screen as the X server shows it, through ImageMagick's screen grabber.
-juce::Image grabScreen(const juce::File& target)
+// The whole X screen as the X server shows it, through ImageMagick's screen grabber; kept in the
+// build folder as tests/plugin/window-<name>.png.
+juce::Image grabScreen(const juce::String& name)
 {
-    target.deleteFile();
-    juce::ChildProcess grab;
-    if (!grab.start(juce::StringArray{"import", "-window", "root", target.getFullPathName()})) return {};
-    grab.waitForProcessToFinish(20000);
-    return juce::ImageFileFormat::loadFrom(target);
+    juce::Image screen;
+    test::keepPicture(juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-" + name + ".png"),
+                      [&screen](const juce::File& file) {
+                          juce::ChildProcess grab;
+                          if (!grab.start(juce::StringArray{"import", "-window", "root", file.getFullPathName()}))
+                              return false;
+                          grab.waitForProcessToFinish(patience);
+                          screen = juce::ImageFileFormat::loadFrom(file);
+                          return screen.isValid();
+                      });
+    return screen;
+}
+
+// Grabs the screen until the grab passes the check, running the message loop in between so that the
+// window can follow; returns the last grab (which fails the check only after the patience).
+juce::Image grabUntil(const juce::String& name, const std::function<bool(const juce::Image&)>& shows)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(patience);
+    for (;;)
+    {
+        auto screen = grabScreen(name);
+        if ((screen.isValid() && shows(screen)) || juce::Time::getMillisecondCounter() >= end) return screen;
+        runMessages(100);
+    }
 }
 
 bool near(juce::Colour a, juce::Colour b, int tolerance)
@@ -108,15 +146,54 @@ struct Sample
     juce::Colour colour;
 };
 
-// Checks the samples in a screenshot of the whole screen on which the editor's top left is at origin.
-void expectSamples(const juce::Image& screen, juce::Point<int> origin, std::initializer_list<Sample> samples)
+// The samples that a screenshot of the whole screen does not show where the editor is; empty when
+// it shows them all.
+juce::String misses(const juce::Image& screen, const juce::Component& editor, std::initializer_list<Sample> samples)
 {
+    const auto origin = editor.getScreenPosition();
+    juce::String missed;
     for (const auto& s : samples)
-    {
-        const auto shown = screen.getPixelAt(origin.x + s.x, origin.y + s.y);
-        EXPECT_TRUE(near(shown, s.colour, 6)) << s.what << ": 0x" << shown.toDisplayString(false) << " instead of 0x"
-                                               << s.colour.toDisplayString(false);
-    }
+        if (const auto shown = screen.getPixelAt(origin.x + s.x, origin.y + s.y); !near(shown, s.colour, 6))
+            missed << s.what << ": 0x" << shown.toDisplayString(false) << " instead of 0x" << s.colour.toDisplayString(false)
+                   << "; ";
+    return missed;
+}
+
+// The pixels of an area of the editor on a screenshot, to tell whether the area has changed.
+juce::Image areaOf(const juce::Image& screen, const juce::Component& editor, juce::Rectangle<int> area)
+{
+    return screen.getClippedImage(area + editor.getScreenPosition()).createCopy();
+}
+
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds()) return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y)) return false;
+    return true;
+}
+
+// The window's colours: a clicked tab or operator button is drawn in the toggled colour, which the
+// panel behind it is not; the window's background.
+const juce::Colour toggled(0xff285b59), panel(0xff20262b), background(0xff15191c);
+
+// Whether the screenshot shows a tab or operator button of the editor (its area at 1280 x 900) toggled.
+bool showsToggled(const juce::Image& screen, const juce::Component& editor, juce::Rectangle<int> control)
+{
+    const auto inside = screen.getPixelAt(editor.getScreenX() + control.getX() + 4, editor.getScreenY() + control.getCentreY());
+    return near(inside, toggled, 24) && !near(inside, panel, 8);
+}
+
+// The engine selector at the window's top left, whose text names the profile.
+const juce::Rectangle<int> engineSelector{20, 12, 195, 30};
+
+// Waits until the window is painted; returns the screenshot.
+juce::Image painted(const juce::Component& editor, const juce::String& name)
+{
+    return grabUntil(name, [&](const juce::Image& shot) {
+        return misses(shot, editor, {{"window background", 640, 48, background}}).isEmpty();
+    });
 }
 } // namespace
 
@@ -125,67 +202,86 @@ TEST(WindowTest, TheRealWindowShowsThePictureTheLcdAndTheKeyboard)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
     HostedWindow hosted;
     ASSERT_NE(hosted.editor, nullptr);
-    auto& editor = hosted.editor;
-    EXPECT_EQ(editor->getWidth(), 1280);
-    EXPECT_EQ(editor->getHeight(), 900);
-    runMessages(1500);
-
-    const auto origin = editor->getScreenPosition();
-    const juce::File shot = juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1280x900.png");
-    const auto screen = grabScreen(shot);
-    ASSERT_TRUE(screen.isValid()) << "no screenshot at " << shot.getFullPathName();
+    auto& editor = *hosted.editor;
+    EXPECT_EQ(editor.getWidth(), 1280);
+    EXPECT_EQ(editor.getHeight(), 900);
 
     // Pixels of the window, in the editor's own coordinates at its opening size.
-    auto at = [&](int x, int y) { return screen.getPixelAt(origin.x + x, origin.y + y); };
-    expectSamples(screen, origin,
-                  {
-                      {"LCD glass left of the name", 556, 148, juce::Colour(0xffa6b962)},
-                      {"LCD name label, right of the text", 770, 140, juce::Colour(0xffa6b962)},
-                      {"window background", 640, 48, juce::Colour(0xff15191c)},
-                      {"content panel margin", 17, 631, juce::Colour(0xff20262b)},
-                      {"white key D", 230, 385, juce::Colour(0xffe8e0cf)},
-                  });
-
+    const auto opening = [&](const juce::Image& screen) {
+        return misses(screen, editor,
+                      {
+                          {"LCD glass left of the name", 556, 148, juce::Colour(0xffa6b962)},
+                          {"LCD name label, right of the text", 770, 140, juce::Colour(0xffa6b962)},
+                          {"window background", 640, 48, juce::Colour(0xff15191c)},
+                          {"content panel margin", 17, 631, juce::Colour(0xff20262b)},
+                          {"white key D", 230, 385, juce::Colour(0xffe8e0cf)},
+                      });
+    };
     // The picture: where nothing covers it, the window shows the front-panel picture scaled into
     // (59, 54, 1161, 387).
     const auto picture = juce::ImageFileFormat::loadFrom(juce::File(VIREO_SOURCE_DIR).getChildFile("resources/Facade.png"));
     ASSERT_TRUE(picture.isValid());
-    int matching = 0, sampled = 0;
-    for (float u : {0.2f, 0.25f, 0.75f, 0.8f})
-        for (float v : {0.1f, 0.4f})
-        {
-            const int x = 59 + juce::roundToInt(u * 1161.0f), y = 54 + juce::roundToInt(v * 387.0f);
-            const auto printed = picture.getPixelAt(juce::roundToInt(u * 2172.0f), juce::roundToInt(v * 724.0f));
-            ++sampled;
-            if (near(at(x, y), printed, 24)) ++matching;
-        }
-    EXPECT_GE(matching, sampled - 2) << "the picture does not show where expected";
+    constexpr int sampled = 8;
+    const auto pictureShown = [&](const juce::Image& screen) {
+        const auto origin = editor.getScreenPosition();
+        int matching = 0;
+        for (float u : {0.2f, 0.25f, 0.75f, 0.8f})
+            for (float v : {0.1f, 0.4f})
+            {
+                const int x = 59 + juce::roundToInt(u * 1161.0f), y = 54 + juce::roundToInt(v * 387.0f);
+                const auto printed = picture.getPixelAt(juce::roundToInt(u * 2172.0f), juce::roundToInt(v * 724.0f));
+                if (near(screen.getPixelAt(origin.x + x, origin.y + y), printed, 24)) ++matching;
+            }
+        return matching;
+    };
+    const auto screen = grabUntil("1280x900", [&](const juce::Image& shot) {
+        return opening(shot).isEmpty() && pictureShown(shot) >= sampled - 2;
+    });
+    ASSERT_TRUE(screen.isValid()) << "no screenshot";
+    EXPECT_EQ(opening(screen), "");
+    EXPECT_GE(pictureShown(screen), sampled - 2) << "the picture does not show where expected";
 
     // The smallest size: the picture is limited by the height (1032 x 344 at x 44) and the LCD follows it.
-    editor->setSize(1120, 800);
-    runMessages(800);
-    const auto small = grabScreen(juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1120x800.png"));
+    editor.setSize(1120, 800);
+    const auto smallest = [&](const juce::Image& shot) {
+        return misses(shot, editor,
+                      {
+                          {"LCD glass at 1120 x 800", 486, 135, juce::Colour(0xffa6b962)},
+                          {"background left of the picture", 20, 46, juce::Colour(0xff15191c)},
+                      });
+    };
+    const auto small = grabUntil("1120x800", [&](const juce::Image& shot) { return smallest(shot).isEmpty(); });
     ASSERT_TRUE(small.isValid());
-    const auto topLeft = editor->getScreenPosition();
-    expectSamples(small, topLeft,
-                  {
-                      {"LCD glass at 1120 x 800", 486, 135, juce::Colour(0xffa6b962)},
-                      {"background left of the picture", 20, 46, juce::Colour(0xff15191c)},
-                  });
+    EXPECT_EQ(smallest(small), "");
 }
 
 namespace
 {
 // Resizes the plug-in's own window inside the host's, without asking the plug-in which sizes it
 // takes, as a host that ignores its size limits does: the host's embedding of the plug-in's window
-// is resized, and with it the plug-in's window.
+// is resized, and the plug-in's window in it through the X server. (The embedding passes its size on
+// to the plug-in's window only once it has heard of that window from the server, which a busy
+// machine can delay past the resize.)
 bool forcePluginWindowSize(juce::Component& hostEditor, int width, int height)
 {
     for (auto* child : hostEditor.getChildren())
         if (auto* embedding = dynamic_cast<juce::XEmbedComponent*>(child))
         {
             embedding->setSize(width, height);
-            return true;
+            juce::ChildProcess tree;
+            if (!tree.start(juce::StringArray{"xwininfo", "-children", "-id", juce::String(embedding->getHostWindowID())}))
+                return false;
+            // "     1 child:" and below it "     0x... (has no name): ()  1280x900+0+0  +40+60"
+            const auto lines = juce::StringArray::fromLines(tree.readAllProcessOutput());
+            for (int i = 0; i + 1 < lines.size(); ++i)
+                if (lines[i].trim() == "1 child:")
+                {
+                    const auto window = lines[i + 1].trim().upToFirstOccurrenceOf(" ", false, false);
+                    juce::ChildProcess resize;
+                    return resize.start(juce::StringArray{"xdotool", "windowsize", window, juce::String(width), juce::String(height)})
+                           && resize.waitForProcessToFinish(patience) && resize.getExitCode() == 0;
+                }
+            return false;
         }
     return false;
 }
@@ -198,24 +294,25 @@ TEST(WindowTest, ForcedBelowItsSmallestSizeTheWindowKeepsItsSmallestLayout)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
     HostedWindow hosted;
     ASSERT_NE(hosted.editor, nullptr);
-    auto& editor = hosted.editor;
-    runMessages(1000);
-    ASSERT_TRUE(forcePluginWindowSize(*editor, 1000, 700));
-    runMessages(1000);
+    auto& editor = *hosted.editor;
+    painted(editor, "forced-opened"); // the plug-in's window has taken its opening size
+    ASSERT_TRUE(forcePluginWindowSize(editor, 1000, 700));
 
-    const auto screen = grabScreen(juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-1000x700.png"));
-    ASSERT_TRUE(screen.isValid());
-    const auto origin = editor->getScreenPosition();
     // The smallest layout: picture (44, 54, 1032, 344), content panel (20, 450, 1080, 220), the
     // divider at 800 - 126; right of x 1000 the host's own black.
-    expectSamples(screen, origin,
-                  {
-                      {"LCD glass", 486, 135, juce::Colour(0xffa6b962)},
-                      {"background left of the picture", 20, 46, juce::Colour(0xff15191c)},
-                      {"content panel margin", 17, 600, juce::Colour(0xff20262b)},
-                      {"divider of the smallest layout", 500, 674, juce::Colour(0xff313c43)},
-                      {"the host beyond the window", 1100, 300, juce::Colours::black},
-                  });
+    const auto forced = [&](const juce::Image& shot) {
+        return misses(shot, editor,
+                      {
+                          {"LCD glass", 486, 135, juce::Colour(0xffa6b962)},
+                          {"background left of the picture", 20, 46, juce::Colour(0xff15191c)},
+                          {"content panel margin", 17, 600, juce::Colour(0xff20262b)},
+                          {"divider of the smallest layout", 500, 674, juce::Colour(0xff313c43)},
+                          {"the host beyond the window", 1100, 300, juce::Colours::black},
+                      });
+    };
+    const auto screen = grabUntil("1000x700", [&](const juce::Image& shot) { return forced(shot).isEmpty(); });
+    ASSERT_TRUE(screen.isValid());
+    EXPECT_EQ(forced(screen), "");
 }
 
 namespace
@@ -241,7 +338,7 @@ void pointer(const juce::StringArray& commands)
     juce::StringArray arguments{"xdotool"};
     arguments.addArray(commands);
     ASSERT_TRUE(tool.start(arguments));
-    tool.waitForProcessToFinish(10000);
+    tool.waitForProcessToFinish(patience);
 }
 
 juce::StringArray moveTo(juce::Point<int> screen)
@@ -277,6 +374,7 @@ struct GestureCount : juce::AudioProcessorParameter::Listener
     juce::AudioProcessorParameter* parameter = nullptr;
     int begun = 0, ended = 0;
 };
+
 } // namespace
 
 // A real drag of a field while the host switches the extended voice data on, which rebuilds the
@@ -286,33 +384,37 @@ TEST(WindowTest, ADragDuringAPageRebuildEndsItsGesture)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
     HostedWindow hosted;
     ASSERT_NE(hosted.editor, nullptr);
-    auto& editor = hosted.editor;
+    auto& editor = *hosted.editor;
     auto& plugin = *hosted.plugin;
-    runMessages(1000);
+    const auto before = areaOf(painted(editor, "drag-opened"), editor, engineSelector);
     setByName(plugin, "Audio engine", 1, 1); // the DX7 profile
     setByName(plugin, "DX7S / II extensions", 0, 1);
-    runMessages(400);
-    click(editor->localPointToGlobal(juce::Point<int>{136, 507})); // OP 6: the operator page
-    runMessages(800);
+    // The window shows the DX7 profile once its engine selector has changed.
+    grabUntil("drag-dx7", [&](const juce::Image& shot) { return !samePixels(areaOf(shot, editor, engineSelector), before); });
+    const juce::Rectangle<int> op6{100, 493, 72, 28};
+    click(editor.localPointToGlobal(op6.getCentre())); // OP 6: the operator page
+    ASSERT_TRUE(showsToggled(grabUntil("drag-op6", [&](const juce::Image& shot) { return showsToggled(shot, editor, op6); }),
+                             editor, op6))
+        << "the operator page did not open";
 
     // "EG Rate 1 (attack)", the first field: its slider's track runs from x 20 to 112 at y 561.
     GestureCount rate(plugin, "DX7 Voice 0");
     ASSERT_NE(rate.parameter, nullptr);
-    auto press = moveTo(editor->localPointToGlobal(juce::Point<int>{100, 561}));
+    auto press = moveTo(editor.localPointToGlobal(juce::Point<int>{100, 561}));
     press.add("mousedown");
     press.add("1");
     pointer(press);
-    runMessagesUntil([&rate] { return rate.begun > 0; }, 3000);
+    runMessagesUntil([&rate] { return rate.begun > 0; });
     ASSERT_EQ(rate.begun, 1) << "the press did not reach the field";
     setByName(plugin, "DX7S / II extensions", 1, 1);
     runMessages(400); // ticks that want the page rebuilt
-    pointer(moveTo(editor->localPointToGlobal(juce::Point<int>{60, 561})));
+    pointer(moveTo(editor.localPointToGlobal(juce::Point<int>{60, 561})));
     runMessages(200);
     EXPECT_EQ(rate.ended, 0) << "the gesture ended before the release";
     auto release = juce::StringArray{"mouseup", "1"};
     release.addArray(juce::StringArray{"mousemove", "--sync", "2", "2"});
     pointer(release);
-    runMessagesUntil([&rate] { return rate.ended > 0; }, 3000);
+    runMessagesUntil([&rate] { return rate.ended > 0; });
     EXPECT_EQ(rate.begun, 1);
     EXPECT_EQ(rate.ended, 1) << "the host still holds the gesture open";
 }
@@ -322,18 +424,10 @@ TEST(WindowTest, EveryPageShowsInTheRealWindow)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
     HostedWindow hosted;
     ASSERT_NE(hosted.editor, nullptr);
-    auto& editor = hosted.editor;
-    auto& plugin = hosted.plugin;
-    runMessages(1000);
+    auto& editor = *hosted.editor;
+    auto& plugin = *hosted.plugin;
+    auto screen = painted(editor, "opened");
 
-    // The profile as a host would choose it, through the five selection parameters.
-    auto profile = [&](int p) {
-        setByName(*plugin, "Audio engine", p == 1 || p == 2 ? 1.0f : 0.0f, 1);
-        setByName(*plugin, "TX816 rack mode", p == 2 ? 1.0f : 0.0f, 1);
-        runMessages(400); // the window follows at its next tick
-    };
-    // The clicked tab or operator button is drawn in the toggled colour, which the panel behind it is not.
-    const juce::Colour toggled(0xff285b59), panel(0xff20262b);
     struct Step
     {
         const char* name;
@@ -347,19 +441,32 @@ TEST(WindowTest, EveryPageShowsInTheRealWindow)
         {"dx7-op6", 1, {100, 493, 72, 28}},           // OP 6: first operator button, six-operator width
         {"tx816-rack", 2, {338, 449, 150, 30}},       // TX816 RACK tab
     };
+    const juce::Rectangle<int> operatorsTab{22, 449, 150, 30};
+    int profile = 0;
     for (const auto& s : steps)
     {
-        profile(s.profile);
-        if (juce::String(s.name) == "dx7-op6") click(editor->localPointToGlobal(juce::Point<int>{97, 464})); // OPERATORS
-        runMessages(200);
-        click(editor->localPointToGlobal(s.control.getCentre()));
-        runMessages(400);
-        const auto shot = juce::File(VIREO_BINARY_DIR).getChildFile("tests/plugin/window-" + juce::String(s.name) + ".png");
-        const auto screen = grabScreen(shot);
-        ASSERT_TRUE(screen.isValid()) << s.name;
-        const auto origin = editor->getScreenPosition();
-        const auto inside = screen.getPixelAt(origin.x + s.control.getX() + 4, origin.y + s.control.getCentreY());
-        EXPECT_TRUE(near(inside, toggled, 24) && !near(inside, panel, 8))
-            << s.name << ": 0x" << inside.toDisplayString(false);
+        SCOPED_TRACE(s.name);
+        if (s.profile != profile)
+        {
+            // The profile as a host would choose it, through the selection parameters; the window
+            // shows it once its engine selector has changed.
+            const auto before = areaOf(screen, editor, engineSelector);
+            setByName(plugin, "Audio engine", s.profile == 1 || s.profile == 2 ? 1.0f : 0.0f, 1);
+            setByName(plugin, "TX816 rack mode", s.profile == 2 ? 1.0f : 0.0f, 1);
+            profile = s.profile;
+            screen = grabUntil(juce::String(s.name) + "-profile", [&](const juce::Image& shot) {
+                return !samePixels(areaOf(shot, editor, engineSelector), before);
+            });
+        }
+        if (juce::String(s.name) == "dx7-op6")
+        {
+            click(editor.localPointToGlobal(operatorsTab.getCentre()));
+            screen = grabUntil("dx7-operators", [&](const juce::Image& shot) { return showsToggled(shot, editor, operatorsTab); });
+        }
+        click(editor.localPointToGlobal(s.control.getCentre()));
+        screen = grabUntil(s.name, [&](const juce::Image& shot) { return showsToggled(shot, editor, s.control); });
+        ASSERT_TRUE(screen.isValid());
+        const auto inside = screen.getPixelAt(editor.getScreenX() + s.control.getX() + 4, editor.getScreenY() + s.control.getCentreY());
+        EXPECT_TRUE(showsToggled(screen, editor, s.control)) << "0x" << inside.toDisplayString(false);
     }
 }

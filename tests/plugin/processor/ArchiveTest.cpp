@@ -1,4 +1,5 @@
 // The factory-bank archive: entries, bytes, README, and failed writes that leave the target alone.
+#include "ScratchFolder.h"
 #include "Support.h"
 
 #include "rack/FactoryBanks.h"
@@ -17,12 +18,9 @@ juce::MemoryBlock entryBytes(juce::ZipFile& zip, int index)
 class ArchiveTest : public ::testing::Test
 {
 protected:
-    juce::TemporaryFile folder;
-    juce::File dir = folder.getFile();
+    test::ScratchFolder folder;
+    juce::File dir{juce::String(folder.path().string())};
     VrProcessor processor;
-
-    void SetUp() override { ASSERT_TRUE(dir.createDirectory()); }
-    void TearDown() override { dir.deleteRecursively(); }
 };
 
 TEST_F(ArchiveTest, HoldsEveryBankAndTheReadme)

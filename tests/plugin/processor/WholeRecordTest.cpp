@@ -1,6 +1,7 @@
 // A record reaches its engine whole: while one thread loads two records alternately, another
 // renders blocks and plays notes, and after every block the engine holds one of the two records,
 // never a mixture.
+#include "SanitizerBuild.h"
 #include "Support.h"
 
 #include "fourop/FactoryVoices.h"
@@ -11,9 +12,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -166,24 +167,20 @@ TEST(WholeRecordTest, RestoredStates)
 
 namespace
 {
-// Renders blocks on its own thread until stopped, as a host's audio thread does: `paced` blocks
-// take their real time (the block's length at 48 kHz), others follow each other at once. After
-// each block `afterBlock` sees the processor as the block left it.
+// Renders blocks back to back on its own thread until stopped, as a host's audio thread does when
+// it falls behind. After each block `afterBlock` sees the processor as the block left it.
 class Renderer
 {
 public:
-    Renderer(VrProcessor& p, int blockSize, bool paced, std::function<void(VrProcessor&)> afterBlock)
-        : thread([this, &p, blockSize, paced, afterBlock = std::move(afterBlock)] {
+    Renderer(VrProcessor& p, int blockSize, std::function<void(VrProcessor&)> afterBlock)
+        : thread([this, &p, blockSize, afterBlock = std::move(afterBlock)] {
               juce::AudioBuffer<float> buffer(2, blockSize);
               juce::MidiBuffer midi;
-              const auto length = std::chrono::microseconds(blockSize * 1000000LL / 48000);
-              auto due = std::chrono::steady_clock::now();
               while (!done.load())
               {
                   p.processBlock(buffer, midi);
                   afterBlock(p);
                   blocks.fetch_add(1);
-                  if (paced) std::this_thread::sleep_until(due += length);
               }
           })
     {
@@ -221,7 +218,7 @@ TEST(WholeRecordTest, EveryRecordTakesItsPanicAlong)
     vr::Patch held = p.fourOperatorEngine().patchSlots[0];
     int changes = 0, changesWithoutPanic = 0, panicsWithoutChange = 0;
     {
-        const Renderer renderer(p, 64, false, [&](VrProcessor& q) {
+        const Renderer renderer(p, 64, [&](VrProcessor& q) {
             const bool panicked = q.pitchWheelPosition.exchange(notMoved) != notMoved;
             const bool changed = q.fourOperatorEngine().patchSlots[0].data != held.data;
             held = q.fourOperatorEngine().patchSlots[0];
@@ -244,46 +241,61 @@ TEST(WholeRecordTest, EveryRecordTakesItsPanicAlong)
     EXPECT_GT(changes, 100);
 }
 
-// Loads that follow each other without a pause do not hold other settings back: a change of the
-// global attack factor made while one thread loads voices back to back (into a slot that does not
-// play, so the loads leave the global tone alone) reaches the engine within four blocks, as the
-// blocks of a host come in real time.
+// A settings change is taken by the first block that reads the settings whole: not by one that
+// reads while a batch of writes is open, but by the next one after the batch closes.
+TEST(WholeRecordTest, SettingsChangeWaitsOutAnOpenBatchAndNoLonger)
+{
+    VrProcessor p;
+    p.prepareToPlay(48000.0, 64);
+    const auto attack = [&p] { return p.fourOperatorEngine().globalTone.attack; };
+    p.setValue("allAttack", 2.0f);
+    test::block(p, 64);
+    EXPECT_EQ(attack(), 2.0f) << "a change outside any batch waits for nothing";
+    {
+        const VrProcessor::WriteBatch batch(p);
+        p.setValue("allAttack", 3.0f);
+        test::block(p, 64);
+        test::block(p, 64);
+        EXPECT_EQ(attack(), 2.0f) << "taken while a batch was open";
+    }
+    test::block(p, 64);
+    EXPECT_EQ(attack(), 3.0f) << "not taken by the first block after the batch";
+}
+
+// Loads that follow each other without a pause do not hold other settings back: between any two
+// batches one block reads the settings whole, so a change of the global attack factor made while
+// one thread loads voices back to back (into a slot that does not play, so the loads leave the
+// global tone alone) has reached the engine by the time the third load after it is done. The loads
+// are counted, not the blocks or the time: a block only has to come while a load waits for it. The
+// renderer plays blocks of a second back to back, as a host's audio thread does: a loader stops
+// waiting for blocks only after four blocks' time, or two without a block (a host that has stopped
+// calling), so here that only guards against a hang.
 TEST(WholeRecordTest, SettingsChangeReachesTheEnginesWhileLoadsFollowBackToBack)
 {
     const std::array voices{vr::modelFactoryPatches(0).at(1), vr::modelFactoryPatches(0).at(7)};
+    constexpr int blockSize = 48000; // a second of audio
     VrProcessor p;
-    p.prepareToPlay(48000.0, 256);
-    test::block(p, 256);
+    p.prepareToPlay(48000.0, blockSize);
     std::atomic<float> attack{1.0f};
-    const Renderer renderer(p, 256, true,
-                            [&](VrProcessor& q) { attack = q.fourOperatorEngine().globalTone.attack; });
-
-    std::atomic<bool> loading{true};
-    std::atomic<int> loads{0};
-    std::thread loader([&] {
-        for (int i = 0; loading.load(); ++i)
-        {
-            p.loadPatch(5, voices[static_cast<size_t>(i % 2)]);
-            loads.fetch_add(1);
-        }
-    });
-
-    int worst = 0;
-    for (const float factor : {2.0f, 0.5f, 3.0f, 1.0f, 2.5f})
+    std::vector<int> loadsTaken;
     {
-        const int start = renderer.blocks.load();
-        while (renderer.blocks.load() < start + 3) std::this_thread::yield();
-        p.setValue("allAttack", factor);
-        const int changedAt = renderer.blocks.load();
-        while (attack.load() != factor && renderer.blocks.load() < changedAt + 100) std::this_thread::yield();
-        const int waited = renderer.blocks.load() - changedAt;
-        EXPECT_EQ(attack.load(), factor);
-        EXPECT_LE(waited, 4) << "blocks for attack factor " << factor;
-        worst = std::max(worst, waited);
+        const Renderer renderer(p, blockSize, [&](VrProcessor& q) { attack = q.fourOperatorEngine().globalTone.attack; });
+        while (renderer.blocks.load() == 0) std::this_thread::yield(); // the host is rendering
+        int i = 0;
+        const auto load = [&] { p.loadPatch(5, voices[static_cast<size_t>(i++ % 2)]); };
+        load();
+        for (const float factor : testbuild::sanitized ? std::vector{2.0f, 0.5f} : std::vector{2.0f, 0.5f, 3.0f, 1.0f, 2.5f})
+        {
+            p.setValue("allAttack", factor);
+            int loads = 0;
+            while (attack.load() != factor && loads < 20)
+            {
+                load();
+                ++loads;
+            }
+            loadsTaken.push_back(loads);
+        }
     }
-    loading = false;
-    loader.join();
-    EXPECT_GE(loads.load(), renderer.blocks.load() / 2) << "the loads went on all the time";
-    std::printf("loads %d over %d blocks; a settings change waited at most %d blocks\n", loads.load(),
-                renderer.blocks.load(), worst);
+    for (size_t k = 0; k < loadsTaken.size(); ++k)
+        EXPECT_LE(loadsTaken[k], 3) << "loads back to back before change " << k + 1 << " reached the engine";
 }
