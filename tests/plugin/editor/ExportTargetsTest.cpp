@@ -1,7 +1,7 @@
 // The window's writers against targets that are hard to write well: a file-size limit that cuts the
 // bank archive short, links whose targets climb out of a linked folder with "..", chains of links as
-// long as the system follows them, and a private file whose new contents stay private while they
-// are written.
+// long as the system follows them, a private file whose new contents stay private while they are
+// written, and targets that are no file or lie in no folder.
 #include "ExportSupport.h"
 
 #include <cerrno>
@@ -244,5 +244,49 @@ TEST(ExportModes, APrivateFilesNewContentsArePrivateFromTheStart)
         EXPECT_EQ(modeOf(target), 0600);
         EXPECT_EQ(contents(target), old);
         EXPECT_EQ(entries(folder.dir), std::vector<std::string>{name});
+    }
+}
+
+// What is no regular file (a folder, a pipe, a link to a pipe) is never replaced, and a path whose
+// folder does not exist gets nothing written: every writer says it failed, and what was there stays.
+TEST(ExportTargets, NoWriterReplacesWhatIsNoFileOrWritesWhereNoFolderIs)
+{
+    edtest::Window w;
+    for (const auto& writer : writers)
+    {
+        SCOPED_TRACE(writer.name);
+        const std::string extension = writer.extension;
+        const juce::String notReplaced = extension == "zip" ? "Could not replace bank archive." : writer.failed;
+        Folder folder;
+
+        ASSERT_TRUE(folder["folder." + extension].createDirectory());
+        const auto inFolder = folder.write("folder." + extension + "/inside", Bytes{3});
+        const auto pipe = folder["pipe." + extension];
+        ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+        const auto link = folder["link." + extension];
+        std::filesystem::create_symlink("pipe." + extension, pathOf(link));
+        const struct
+        {
+            juce::File target;
+            juce::String said;
+        } cases[] = {
+            {folder["folder." + extension], notReplaced},
+            {pipe, notReplaced},
+            {link, notReplaced},
+            {folder["missing"].getChildFile("new." + extension), writer.failed},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.target.getFullPathName().toStdString());
+            clearStatus(w);
+            writer.write(*w.editor, c.target);
+            EXPECT_EQ(status(w), c.said);
+        }
+
+        EXPECT_EQ(contents(inFolder), Bytes{3});
+        EXPECT_TRUE(std::filesystem::is_fifo(pathOf(pipe)));
+        EXPECT_EQ(linkTarget(link), "pipe." + extension);
+        EXPECT_EQ(entries(folder.dir), (std::vector<std::string>{"folder." + extension, "link." + extension, "pipe." + extension}));
+        EXPECT_EQ(entries(inFolder.getParentDirectory()), std::vector<std::string>{"inside"});
     }
 }
