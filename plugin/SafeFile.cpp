@@ -59,8 +59,11 @@ constexpr std::size_t chunkBytes = 1 << 16;
 // As many symbolic links in a row as the system itself follows before it gives up (ELOOP).
 constexpr int maximumLinks = 40;
 
-// The temporary file is its owner's alone until it gets the replaced file's permissions.
-constexpr mode_t temporaryMode = 0600;
+// A temporary file that replaces a file is its owner's alone until it gets that file's permissions;
+// one that becomes a new file is created as every program creates a file, so the system gives it the
+// mode a new file gets there (less the file-creation mask, or after the folder's default access rules).
+constexpr mode_t replacingMode = 0600;
+constexpr mode_t newFileMode = 0666;
 
 std::filesystem::path pathOf(const juce::File& file) { return std::filesystem::path(file.getFullPathName().toStdString()); }
 
@@ -80,10 +83,20 @@ struct Place
 };
 
 // Opens a folder by a path taken relative to an open folder (an absolute path ignores it): the
-// system resolves every link and ".." on the way.
+// system resolves every link and ".." on the way. The descriptor only names the folder (O_PATH),
+// which needs no right to list it: a folder its user may write and search but not read takes a
+// write as it takes one from any other program.
 Descriptor openFolder(int from, const std::filesystem::path& path)
 {
-    return Descriptor(::openat(from, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return Descriptor(::openat(from, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Brings a folder's entries to disk, where its user may read the folder (a descriptor that only
+// names a folder cannot be synchronised); elsewhere they reach it with the file system's next commit.
+void syncFolder(int folder)
+{
+    const Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.valid()) ::fsync(readable.get());
 }
 
 // What a symbolic link in a folder points to; empty when it cannot be read.
@@ -125,17 +138,18 @@ std::optional<Place> placeOf(const std::filesystem::path& path)
     }
 }
 
-// Creates a new, empty file in the folder with a name no other file has, readable and writable by
-// its owner only; its name is set. The name is short whatever the target's (any name the file
-// system allows fits beside it), and hidden, so a folder listing does not show it while it is written.
-Descriptor createTemporaryIn(int folder, std::string& name)
+// Creates a new, empty file in the folder with a name no other file has, with the mode asked for
+// (which the system narrows as it narrows every new file's); its name is set. The name is short
+// whatever the target's (any name the file system allows fits beside it), and hidden, so a folder
+// listing does not show it while it is written.
+Descriptor createTemporaryIn(int folder, mode_t mode, std::string& name)
 {
     std::random_device entropy;
     for (int attempt = 0; attempt < 16; ++attempt)
     {
         const auto suffix = juce::String::toHexString(static_cast<juce::int64>(entropy()) << 32 | entropy());
         name = (".vireo-" + suffix + ".tmp").toStdString();
-        Descriptor file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, temporaryMode));
+        Descriptor file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file.valid() || errno != EEXIST) return file;
     }
     return {};
@@ -199,7 +213,7 @@ WriteStatus writeReplacing(const juce::File& target, std::span<const std::uint8_
 
     const int folder = place->folder.get();
     std::string temporary;
-    auto out = createTemporaryIn(folder, temporary);
+    auto out = createTemporaryIn(folder, place->exists ? replacingMode : newFileMode, temporary);
     if (!out.valid()) return WriteStatus::notWritten;
 
     // The permissions come last, so that a read-only target's contents can still be written and a
@@ -210,7 +224,7 @@ WriteStatus writeReplacing(const juce::File& target, std::span<const std::uint8_
     if (complete && ::renameat(folder, temporary.c_str(), folder, place->name.c_str()) == 0)
     {
         // The new name reaches the disk too; the contents are already there, whatever this says.
-        ::fsync(folder);
+        syncFolder(folder);
         return WriteStatus::replaced;
     }
     ::unlinkat(folder, temporary.c_str(), 0);

@@ -43,8 +43,11 @@ enum class WriteStatus
 // it when it opens the file: its folder through any links and "..", and a target that is a symbolic
 // link (or a chain of up to 40) is followed link by link, so the link stays and the file it names
 // is replaced (created, for a dangling link). The bytes go to a new temporary file in that file's
-// folder, readable by its owner only from its creation, are written and checked to the last byte,
-// given the replaced file's permissions, flushed to disk and renamed over it. Unless the result is
-// replaced, the target is left as it was and the temporary file is removed.
+// folder, are written and checked to the last byte, flushed to disk and renamed over it. A file that
+// is replaced keeps its permissions, and its new contents are readable by their owner only until
+// they take them; a new file gets the mode the system gives every new file (0666 less the
+// file-creation mask, or the folder's default access rules). The folder needs no read permission,
+// only write and search. Unless the result is replaced, the target is left as it was and the
+// temporary file is removed.
 WriteStatus writeReplacing(const juce::File& target, std::span<const std::uint8_t> bytes);
 } // namespace safefile
