@@ -3,8 +3,9 @@
 // The reader is forgiving in ways that cost: it decodes malformed UTF-8 as ASCII markup, skips a
 // processing instruction inside content and then steps back before it for ever, searches to the end
 // of the text for the ';' of every '&', keeps every name in one sorted pool that each new name is
-// inserted into, regrows an attribute value (copying all of it) for each reference in it, and
-// descends recursively into every element with content. Rather than refusing those shapes one by
+// inserted into, regrows an attribute value (copying all of it) for each reference in it,
+// descends recursively into every element with content, and builds objects for every element and
+// attribute at a cost far above that of their bytes. Rather than refusing those shapes one by
 // one, only the narrow form the processor writes is admitted (see the header), and the counts whose
 // cost grows faster than the text are bounded far above what the processor writes.
 #include "StateGrammar.h"
@@ -29,6 +30,11 @@ constexpr int maximumDistinctNames = 64;
 
 // Attributes on one element. The processor writes at most two (PARAM: id and value).
 constexpr int maximumAttributesPerElement = 16;
+
+// Elements and attributes in the whole state. The reader builds an object for each, and a value
+// tree node or property after it, at some hundred times the cost of a byte of text; the processor
+// writes 9,473 (the root and its `schema`, and per parameter an element with two attributes).
+constexpr int maximumElementsAndAttributes = 131072;
 
 // References in the whole state. Each reference in an attribute value makes the reader copy the
 // value read so far, so the value's length times its references is what one value costs; the
@@ -186,7 +192,7 @@ private:
                     break;
                 }
                 if (!spaced || !name()) return false;
-                if (attributeCount == attributes.size()) return false;
+                if (attributeCount == attributes.size() || !node()) return false;
                 for (size_t i = 0; i < attributeCount; ++i)
                     if (attributes[i] == lastName) return false;
                 attributes[attributeCount++] = lastName;
@@ -232,7 +238,7 @@ private:
     }
 
     // '<' and the element's name.
-    bool startTagOpening() { return take('<') && name(); }
+    bool startTagOpening() { return take('<') && name() && node(); }
 
     // A name, recorded among the distinct names and kept in lastName.
     bool name()
@@ -323,11 +329,15 @@ private:
     // Counts one '>' that does not close an empty element.
     bool counted() { return ++brackets <= maximumCountedBrackets; }
 
+    // Counts one element or attribute.
+    bool node() { return ++nodes <= maximumElementsAndAttributes; }
+
     std::string_view text;
     size_t at = 0;
     std::string_view lastName;
     NameSet names;
     int brackets = 0;
+    int nodes = 0;
     int references = 0;
 };
 } // namespace

@@ -20,16 +20,6 @@ struct Case
     bool accepted;
 };
 
-// `count` copies of the unit, the number n in it counting up from 0 where the unit has "#".
-std::string numbered(const std::string& unit, int count)
-{
-    std::string out;
-    const auto hash = unit.find('#');
-    for (int n = 0; n < count; ++n)
-        out += hash == std::string::npos ? unit : unit.substr(0, hash) + std::to_string(n) + unit.substr(hash + 1);
-    return out;
-}
-
 // Restores each crafted state (all made from the source's own save) on a processor that holds other
 // values: a refused state changes nothing and requests no panic; an accepted one plays the source's
 // values and saves exactly the source's save, carrying nothing foreign.
@@ -69,12 +59,12 @@ TEST(StateGrammar, CostlyShapesAreRefusedSmallAndAtTheSizeLimit)
     const auto atLimit = [&](const std::string& text) { return text.size() + 200 > textLimit; };
 
     // The most that the bounds admit: 16 attributes on one element (the root holds `schema`), 64
-    // distinct names (the processor's own five and 59 more), 64 references.
+    // distinct names (the processor's own five and 59 more), 64 references, 131,072 elements and
+    // attributes in all (the processor's own save holds 9,473).
     const auto foreignAttributes = [](int count) { return numbered(" a#=\"0\"", count); };
     const auto foreignNames = [](int count) { return numbered("<n#/>", count); };
     const auto references = [](int count) { return " note=\"" + numbered("&lt;", count) + "\""; };
 
-    std::string longValue(roomIn(saved, 9 + 64 * 4), 'v');
     const std::vector<Case> cases{
         // A processing instruction in content: the reader stepped back before it for ever.
         {"<a><?x?>y alone", "<a><?x?>y", false},
@@ -90,17 +80,22 @@ TEST(StateGrammar, CostlyShapesAreRefusedSmallAndAtTheSizeLimit)
         {"16 foreign attributes on the root", onRoot(saved, foreignAttributes(16)), false},
         {"59 foreign names in the first child", inFirstChild(saved, foreignNames(59)), true},
         {"60 foreign names in the first child", inFirstChild(saved, foreignNames(60)), false},
+        // Elements and attributes: the reader builds objects for each, costing far more than their bytes.
+        {"4 MiB: empty foreign elements in the first child", emptyElementsAtLimit(saved), false},
         // References in one value: the value was copied again for each.
         {"4 MiB: one value of &lt; throughout", referencesInOneValueAtLimit(saved), false},
         {"64 references in a foreign value", onRoot(saved, references(64)), true},
         {"65 references in a foreign value", onRoot(saved, references(65)), false},
         // The processor's form with foreign parts at the size limit still reads.
-        {"4 MiB: one foreign value, its 64 references at the end", onRoot(saved, " note=\"" + longValue + numbered("&lt;", 64) + "\""), true},
-        {"4 MiB: empty foreign elements in the first child", inFirstChild(saved, numbered("<x/>", static_cast<int>(roomIn(saved, 10) / 4))), true},
-        {"4 MiB: text in the first child", inFirstChild(saved, std::string(roomIn(saved, 10), 't')), true},
+        {"4 MiB: one foreign value, its 64 references at the end", referencesAtTheEndOfALongValueAtLimit(saved), true},
+        {"as many elements and attributes as the bound admits, in empty elements", mostEmptyElements(saved), true},
+        {"as many elements and attributes as the bound admits, 16 attributes to an element", mostAttributes(saved), true},
+        {"one empty element more", elementsInFirstChild(saved, 0, mostNodes - nodesIn(saved) + 1), false},
+        {"4 MiB: text in the first child", textAtLimit(saved), true},
     };
     for (const auto& c : cases)
         if (c.name.starts_with("4 MiB")) EXPECT_TRUE(atLimit(c.text)) << c.name << ": " << c.text.size() << " bytes";
+    ASSERT_EQ(nodesIn(saved), 9473);
     expectOutcomes(source, cases);
 }
 
