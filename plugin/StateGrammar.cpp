@@ -98,13 +98,13 @@ constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool startsName(char c) { return isLetter(c) || c == '_' || c == ':'; }
 constexpr bool continuesName(char c) { return startsName(c) || isDigit(c) || c == '-' || c == '.'; }
 
-// A byte that stands for itself in a value or in content: every byte but the markup characters,
-// the quotes and the control characters other than tab, line feed and carriage return. (Bytes of
+// A byte that stands for itself in a value (but for its closing quote) or in content: every byte
+// but '<', '&' and the control characters other than tab, line feed and carriage return. (Bytes of
 // 0x80 and above belong to characters the UTF-8 check has already passed.)
 constexpr bool isPlain(char c)
 {
     const auto b = static_cast<unsigned char>(c);
-    return (b >= 0x20 || c == '\t' || c == '\n' || c == '\r') && c != '<' && c != '&' && c != '"' && c != '\'';
+    return (b >= 0x20 || c == '\t' || c == '\n' || c == '\r') && c != '<' && c != '&';
 }
 
 // The distinct names seen, in a fixed open-addressed table twice the size of their bound.
@@ -225,14 +225,7 @@ private:
                     if (!startTagOpening()) return false;
                     break;
                 }
-                if (c == '&')
-                {
-                    if (!reference()) return false;
-                }
-                else if (isPlain(c) || c == '"' || c == '\'')
-                    ++at;
-                else
-                    return false;
+                if (!character()) return false;
             }
         }
     }
@@ -257,22 +250,23 @@ private:
         const char quote = text[at++];
         while (at < text.size())
         {
-            const char c = text[at];
-            if (c == quote)
+            if (text[at] == quote)
             {
                 ++at;
                 return true;
             }
-            if (c == '&')
-            {
-                if (!reference()) return false;
-            }
-            else if (isPlain(c) || c == '"' || c == '\'')
-                ++at;
-            else
-                return false;
+            if (!character()) return false;
         }
         return false;
+    }
+
+    // One character of a value or of content, or one reference.
+    bool character()
+    {
+        if (text[at] == '&') return reference();
+        if (!isPlain(text[at])) return false;
+        ++at;
+        return true;
     }
 
     // One of the five named references or a numeric one, closed by ';'.

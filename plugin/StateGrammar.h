@@ -7,15 +7,16 @@
 
 namespace stategrammar
 {
-// True when the text is well-formed UTF-8 in the grammar below, within its bounds.
+// True when the text is well-formed UTF-8 in the grammar below, within the bounds on nesting,
+// distinct names, attributes per element, elements and attributes in all, and references.
 //
 //   text      = [declaration] space* element space*
 //   declaration = "<?xml" (any character but a zero byte)* "?>"   (only at the very start)
 //   element   = "<" name (space+ name space* "=" space* value)* space* ("/>" | ">" content "</" name space* ">")
-//   content   = (element | character | '"' | "'" | reference)*    (the end tag names its start tag)
-//   value     = '"' (character | "'" | reference)* '"' | "'" (character | '"' | reference)* "'"
-//   character = any character but '<', '&', the quotes and the control characters other than
-//               tab, line feed and carriage return
+//   content   = (element | character | reference)*                (the end tag names its start tag)
+//   value     = '"' (character but '"' | reference)* '"' | "'" (character but "'" | reference)* "'"
+//   character = any character but '<', '&' and the control characters other than tab, line feed
+//               and carriage return
 //   reference = "&amp;" | "&lt;" | "&gt;" | "&quot;" | "&apos;" | "&#" 1-7 decimal digits ";"
 //             | "&#x" 1-6 hexadecimal digits ";"                   (a character U+0001..U+10FFFF, no surrogate)
 //   name      = (letter | "_" | ":") (letter | digit | "_" | ":" | "-" | ".")*   (ASCII)
