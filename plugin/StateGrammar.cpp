@@ -19,8 +19,9 @@ namespace
 {
 // The '>' that do not close an empty element: the end of the declaration, of every start tag of
 // an element with content and of every end tag. The reader descends once per such element; the
-// processor writes three (declaration, and the root's two tags), so a state nested up to 31
-// elements below the root still reads, on a host's small worker stack too.
+// processor writes three (declaration, and the root's two tags), so a state nested 30 elements
+// below the root still reads, and the reader's recursion stays shallow on a host's small worker
+// stack too.
 constexpr int maximumCountedBrackets = 64;
 
 // Distinct element and attribute names in the state. Each new name is inserted into the reader's
@@ -32,13 +33,14 @@ constexpr int maximumDistinctNames = 64;
 constexpr int maximumAttributesPerElement = 16;
 
 // Elements and attributes in the whole state. The reader builds an object for each, and a value
-// tree node or property after it, at some hundred times the cost of a byte of text; the processor
+// tree node or property after it, at dozens of times the cost of a byte of text; the processor
 // writes 9,473 (the root and its `schema`, and per parameter an element with two attributes).
 constexpr int maximumElementsAndAttributes = 131072;
 
 // References in the whole state. Each reference in an attribute value makes the reader copy the
-// value read so far, so the value's length times its references is what one value costs; the
-// processor writes none (its values are numbers, its IDs plain ASCII).
+// value read so far, so the value's length times its references is what one value costs (64 in a
+// value at the size limit cost about six own saves); the processor writes none (its values are
+// numbers, its IDs plain ASCII).
 constexpr int maximumReferences = 64;
 
 // True when the text is well-formed UTF-8: every character in its shortest spelling, none of them
