@@ -1,10 +1,13 @@
 // Helpers shared by the saved-state tests: state bytes of a processor, the XML inside them, state
-// bytes around any text, edits of a state's text, and a processor with many parameters moved away
-// from their defaults.
+// bytes around any text, edits of a state's text, states of older schemas, and a processor with
+// many parameters moved away from their defaults.
 #pragma once
 
+#include "StateShapes.h"
 #include "Support.h"
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -29,19 +32,6 @@ inline juce::MemoryBlock binaryOf(const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary(xml, block);
-    return block;
-}
-
-// State bytes around a text of any shape: magic number, length, text, closing zero.
-inline juce::MemoryBlock binaryOfText(const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.size()));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    out.flush();
     return block;
 }
 
@@ -95,6 +85,24 @@ inline void scramble(VrProcessor& p, unsigned seed)
     std::mt19937 random(seed);
     for (auto* q : test::all(p))
         if (random() % 3 == 0) q->setValueNotifyingHost(static_cast<float>(random() % 1000) / 999.0f);
+}
+
+// The parameter counts of schemas 1..11.
+constexpr std::array<int, 11> schemaCounts{1014, 1022, 1025, 1026, 1182, 1479, 2772, 2774, 2775, 2777, 3157};
+
+// A state of an older schema: the first `count` parameters in host order, with the given values.
+inline std::unique_ptr<juce::XmlElement> olderState(VrProcessor& source, int count, int schema, bool withSchema = true)
+{
+    auto xml = std::make_unique<juce::XmlElement>("VireoState");
+    if (withSchema) xml->setAttribute("schema", schema);
+    const auto list = test::all(source);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* child = xml->createNewChildElement("PARAM");
+        child->setAttribute("id", list[static_cast<size_t>(i)]->getParameterID());
+        child->setAttribute("value", list[static_cast<size_t>(i)]->convertFrom0to1(list[static_cast<size_t>(i)]->getValue()));
+    }
+    return xml;
 }
 
 inline bool restore(VrProcessor& p, const juce::MemoryBlock& block)

@@ -5,26 +5,6 @@
 
 using namespace statetest;
 
-namespace
-{
-constexpr std::array<int, 11> schemaCounts{1014, 1022, 1025, 1026, 1182, 1479, 2772, 2774, 2775, 2777, 3157};
-
-// A state of an older schema: the first `count` parameters in host order, with the given values.
-std::unique_ptr<juce::XmlElement> olderState(VrProcessor& source, int count, int schema, bool withSchema = true)
-{
-    auto xml = std::make_unique<juce::XmlElement>("VireoState");
-    if (withSchema) xml->setAttribute("schema", schema);
-    const auto list = test::all(source);
-    for (int i = 0; i < count; ++i)
-    {
-        auto* child = xml->createNewChildElement("PARAM");
-        child->setAttribute("id", list[static_cast<size_t>(i)]->getParameterID());
-        child->setAttribute("value", list[static_cast<size_t>(i)]->convertFrom0to1(list[static_cast<size_t>(i)]->getValue()));
-    }
-    return xml;
-}
-} // namespace
-
 TEST(StateTest, SavedStateRestoresOnAFreshInstance)
 {
     VrProcessor a;
