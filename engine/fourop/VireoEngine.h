@@ -172,6 +172,9 @@ private:
     // Key-on or key-off event of chip channel `voice` with its patch's feedback and algorithm.
     void writeKey(int voice, bool on);
     void resetPart(int part);
+    // Once every voice is silenced: no fade runs, and the resampler's memory and the output's
+    // high-pass are at rest, so that the output is 0 from the next frame on.
+    void restOutput();
     // Part and patch slot of a MIDI channel (1..16).
     int partOf(int channel) const { return multiPart ? channel - 1 : 0; }
     // programSlot (voice, false, false) for every voice with a note on patch slot `slot`.

@@ -1,8 +1,10 @@
-// A note struck at the same moment as a panic or an all-sound-off (controller 120), on a voice
-// that was sounding, poly and mono: it starts as on a free voice. The chip takes only the last key
-// write of a frame, and an attack resumes from the level it finds, so the old note's key off must
-// reach the chip first (a frame at least) and, for an attack below full rate, the channel must have
-// come to rest; a full-rate attack jumps to full level from anywhere and starts at once after that.
+// A note struck at the same moment as a panic or an all-sound-off (controller 120), when every
+// voice was sounding (poly: eight notes, so that no channel is at rest; mono: its one voice): it
+// takes a voice that was silenced a moment ago and starts as on a free voice. The chip takes only
+// the last key write of a frame, and an attack resumes from the level it finds, so the old note's
+// key off must reach the chip first (a frame at least) and, for an attack below full rate, the
+// channel must have come to rest; a full-rate attack jumps to full level from anywhere and starts
+// at once after that. With a channel at rest the note takes that one and waits for nothing.
 #include "VireoEngineTestSupport.h"
 
 namespace vr::test {
@@ -16,10 +18,10 @@ struct Struck {
 
 class VireoEngineNoteAfterPanic : public VireoEngineTest {
 protected:
-    // Plays middle C for 0.1 s, then the stop and E above at the same sample (and, with
-    // `releaseAtOnce`, E's note-off too), and renders up to 20 ms on. At a host rate of 50 kHz
-    // every sample generates one chip frame, and a key write made while rendering a sample comes
-    // after that frame.
+    // Plays middle C (poly: and the seven keys above it) for 0.1 s, then the stop and E above
+    // middle C at the same sample (and, with `releaseAtOnce`, E's note-off too), and renders up to
+    // 20 ms on. At a host rate of 50 kHz every sample generates one chip frame, and a key write
+    // made while rendering a sample comes after that frame.
     Struck strike(bool mono, bool slowAttack, bool allSoundOff, bool releaseAtOnce = false) {
         SetUp();
         engine->prepare(50000.0);
@@ -27,7 +29,7 @@ protected:
             for (int k = 0; k < 4; ++k) p.data[Patch::opBlockSize * k] = slowAttack ? 12 : 31;
         });
         engine->setPerformance(mono, false, 0.0f);
-        engine->noteOn(1, 60, 100);
+        for (int n = 0; n < (mono ? 1 : VireoEngine::numVoices); ++n) engine->noteOn(1, 60 + n, 100);
         for (int i = 0; i < 5000; ++i) engine->next();
         writes.clear();
         Struck s;
