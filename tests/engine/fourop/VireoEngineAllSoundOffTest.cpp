@@ -1,5 +1,6 @@
 // An all-sound-off (controller 120) on a chord whose waveforms carry DC: the output falls silent
-// at once, as after a panic, on every kind of four-operator profile. The chip's one-sided
+// at once (exactly 0 from the next sample), as after a panic, on every kind of four-operator
+// profile. The chip's one-sided
 // waveforms give the chord an offset that the output's high-pass takes out; were the high-pass (or
 // the resampler's memory) left as it was when the voices fall silent, it would swing to minus that
 // offset and fall back over some 50 ms, a thump as loud as the chord. Where voices of another part
@@ -23,8 +24,7 @@ namespace {
 constexpr double rate = 48000.0;
 constexpr int held = 24000;    // samples the chord is held (0.5 s)
 constexpr int after = 4800;    // samples rendered after the stop (0.1 s)
-constexpr int settled = 48;    // from 1 ms after the stop on, the output must be silent
-constexpr double silent = 1e-6; // -120 dBFS
+constexpr int settled = 48;    // 1 ms: a chord that is cut leaves the output within that time
 
 std::vector<float> render(VireoEngine& engine, int samples) {
     std::vector<float> out(static_cast<std::size_t>(samples));
@@ -84,7 +84,7 @@ TEST(VireoEngineAllSoundOff, ChordWithAnOffsetFallsSilentAtOnceOnEveryProfile) {
             if (stop == Stop::panic) engine->panic();
             else engine->controller(1, 120, 0);
             const auto tail = render(*engine, after);
-            EXPECT_LT(peak(std::span(tail).subspan(settled)), silent);
+            EXPECT_EQ(peak(tail), 0.0f); // from the first sample on, as after a panic
             EXPECT_EQ(engine->heldVoices(), 0);
         }
     }
