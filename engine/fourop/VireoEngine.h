@@ -1,10 +1,10 @@
 // vr::VireoEngine: the four-operator engine of every four-operator model. It plays up to eight
 // voices on one emulated OPZ chip (voice v always sounds on chip channel v), turns voices,
 // controllers and the global tone into register writes, handles poly and mono legato playing with
-// portamento, fades stolen voices out before their new notes start, lets a voice silenced by a
-// panic come to rest before it plays again, keeps every note keyed for at least one chip frame,
-// converts the chip's 50 kHz output to the host rate with a windowed-sinc kernel and takes the DC
-// out of it.
+// portamento, fades stolen voices out before their new notes start, gives a note a channel at rest
+// where there is one and otherwise lets a voice silenced by a panic come to rest before it plays
+// again, keeps every note keyed for at least one chip frame, converts the chip's 50 kHz output to
+// the host rate with a windowed-sinc kernel and takes the DC out of it.
 // Everything runs on the audio thread: no allocation, no locks.
 #pragma once
 

@@ -224,8 +224,8 @@ void VireoEngine::controller(int channel, int number, int value) {
                 if (voices[voice].slot == part) silence(voice);
             // With nothing left sounding the output falls silent at once, as after a panic; while
             // voices of another part still sound, their output goes on untouched.
-            if (std::ranges::all_of(std::views::iota(0, numVoices), [this](int voice) { return voiceFree(voice); }))
-                restOutput();
+            const auto free = [this](int voice) { return voiceFree(voice); };
+            if (std::ranges::all_of(std::views::iota(0, numVoices), free)) restOutput();
         }
         break;
     case 121:
