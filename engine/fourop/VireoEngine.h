@@ -1,10 +1,10 @@
 // vr::VireoEngine: the four-operator engine of every four-operator model. It plays up to eight
 // voices on one emulated OPZ chip (voice v always sounds on chip channel v), turns voices,
 // controllers and the global tone into register writes, handles poly and mono legato playing with
-// portamento, fades stolen voices out before their new notes start, lets a voice silenced by a
-// panic come to rest before it plays again, keeps every note keyed for at least one chip frame,
-// converts the chip's 50 kHz output to the host rate with a windowed-sinc kernel and takes the DC
-// out of it.
+// portamento, fades stolen voices out before their new notes start, gives a note a channel at rest
+// where there is one and otherwise lets a voice silenced by a panic come to rest before it plays
+// again, keeps every note keyed for at least one chip frame, converts the chip's 50 kHz output to
+// the host rate with a windowed-sinc kernel and takes the DC out of it.
 // Everything runs on the audio thread: no allocation, no locks.
 #pragma once
 
@@ -172,6 +172,9 @@ private:
     // Key-on or key-off event of chip channel `voice` with its patch's feedback and algorithm.
     void writeKey(int voice, bool on);
     void resetPart(int part);
+    // Once every voice is silenced: no fade runs, and the resampler's memory and the output's
+    // high-pass are at rest, so that the output is 0 from the next frame on.
+    void restOutput();
     // Part and patch slot of a MIDI channel (1..16).
     int partOf(int channel) const { return multiPart ? channel - 1 : 0; }
     // programSlot (voice, false, false) for every voice with a note on patch slot `slot`.

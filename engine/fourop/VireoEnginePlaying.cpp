@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace vr {
 
@@ -102,11 +103,19 @@ void VireoEngine::noteOn(int channel, int note, int velocity) {
     const int slot = partOf(channel);
 
     // A free voice first (one whose note has ended on the chip is free again), then the oldest
-    // released one that still sounds, then the oldest of all. A released note that has not yet
-    // started (it waits for its stolen voice) is not taken before it has sounded.
+    // released one that still sounds, then the oldest of all. Among the free voices one whose
+    // channel is at rest comes first: a voice silenced a moment ago (a panic, controller 120) is
+    // free, but its note would wait until the channel has come to rest; it is taken only when
+    // every free voice is such a one. A released note that has not yet started (it waits for its
+    // stolen voice) is not taken before it has sounded.
     int chosen = -1;
-    for (int v = 0; v < numVoices && chosen < 0; ++v)
-        if (voiceFree(v)) chosen = v;
+    int silencedFree = -1; // the first free voice whose channel is still coming to rest
+    for (int v = 0; v < numVoices && chosen < 0; ++v) {
+        if (!voiceFree(v)) continue;
+        if (chip.idle(v)) chosen = v;
+        else if (silencedFree < 0) silencedFree = v;
+    }
+    if (chosen < 0) chosen = silencedFree;
     if (chosen < 0) {
         for (int v = 0; v < numVoices; ++v) {
             const Voice& candidate = voices[v];
@@ -213,6 +222,10 @@ void VireoEngine::controller(int channel, int number, int value) {
         } else {
             for (int voice = 0; voice < numVoices; ++voice)
                 if (voices[voice].slot == part) silence(voice);
+            // With nothing left sounding the output falls silent at once, as after a panic; while
+            // voices of another part still sound, their output goes on untouched.
+            const auto free = [this](int voice) { return voiceFree(voice); };
+            if (std::ranges::all_of(std::views::iota(0, numVoices), free)) restOutput();
         }
         break;
     case 121:
@@ -256,15 +269,20 @@ void VireoEngine::pressure(int channel, int value) {
 
 void VireoEngine::panic() {
     for (int voice = 0; voice < numVoices; ++voice) silence(voice);
-    fadeFrame = -1;
+    restOutput();
     std::fill(std::begin(sustain), std::end(sustain), false);
-    // The output falls silent at once; the high-pass goes to rest with it rather than swinging
-    // to the opposite of the offset it was taking out.
-    for (auto& frame : history) frame[0] = frame[1] = 0.0f;
-    dcBlocker.clear();
     clearMonoKeys();
     std::fill(std::begin(keyCodeCache), std::end(keyCodeCache), -1);
     std::fill(std::begin(keyFractionCache), std::end(keyFractionCache), -1);
+}
+
+void VireoEngine::restOutput() {
+    // The voices are silenced, so the chip's next frames are 0; the resampler's memory and the
+    // high-pass go to rest with them rather than playing out the last frames and swinging to the
+    // opposite of the offset the high-pass was taking out.
+    fadeFrame = -1;
+    for (auto& frame : history) frame[0] = frame[1] = 0.0f;
+    dcBlocker.clear();
 }
 
 void VireoEngine::clearMonoKeys() {
