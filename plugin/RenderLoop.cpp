@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -32,7 +32,7 @@ float finite(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 // The length a message needs by its status byte: three bytes for note-off, note-on, polyphonic
 // pressure, controller and pitch bend, two for program change and channel pressure. System
-// messages, which nothing here reads past their first byte, need one.
+// messages (and a first byte that is no status), which nothing here reads past that byte, one.
 constexpr int neededBytes(std::uint8_t status)
 {
     switch (status & 0xF0)
