@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -28,6 +29,31 @@ std::int64_t steadyNanos()
 bool on(const std::atomic<float>* value) { return value->load() > 0.5f; }
 int rounded(const std::atomic<float>* value) { return static_cast<int>(std::lround(value->load())); }
 float finite(float x) { return std::isfinite(x) ? x : 0.0f; }
+
+// The length a message needs by its status byte: three bytes for note-off, note-on, polyphonic
+// pressure, controller and pitch bend, two for program change and channel pressure. System
+// messages (and a first byte that is no status), which nothing here reads past that byte, one.
+constexpr int neededBytes(std::uint8_t status)
+{
+    switch (status & 0xF0)
+    {
+        case 0x80:
+        case 0x90:
+        case 0xA0:
+        case 0xB0:
+        case 0xE0: return 3;
+        case 0xC0:
+        case 0xD0: return 2;
+        default: return 1;
+    }
+}
+
+// Short enough to take (longer ones, such as SysEx, are left out) and as long as its status byte
+// says, so that nothing reads bytes the message does not have.
+bool taken(const juce::MidiMessageMetadata& event)
+{
+    return event.numBytes > 0 && event.numBytes < 4 && event.numBytes >= neededBytes(event.data[0]);
+}
 } // namespace
 
 // What a block takes from the parameters. The records live here on the stack, with empty labels.
@@ -236,12 +262,13 @@ void VrProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 // Copies the host's short events (the engines ignore longer ones, such as SysEx) and lets the
 // on-screen keyboard's state follow them and add its queued keys. The state builds a message
 // object of every event it is given, which for an event of more than eight bytes takes the heap,
-// so it never sees the long ones. A block of length 0 gets the keyboard's keys at position 0.
+// so it never sees the long ones; nor, like the engines, a message cut short. A block of length 0
+// gets the keyboard's keys at position 0.
 void VrProcessor::gatherEvents(const juce::MidiBuffer& midi, int n)
 {
     blockEvents.clear();
     for (const auto event : midi)
-        if (event.numBytes < 4) blockEvents.addEvent(event.data, event.numBytes, event.samplePosition);
+        if (taken(event)) blockEvents.addEvent(event.data, event.numBytes, event.samplePosition);
     keyboardState.processNextMidiBuffer(blockEvents, 0, std::max(n, 1), true);
 }
 

@@ -149,6 +149,11 @@ void Dx7Note::keyup()
     pitchEnvelope.keydown(false);
 }
 
+bool Dx7Note::ended() const
+{
+    return std::all_of(std::begin(envelopes), std::end(envelopes), [](const Env& e) { return e.finishedAtFloor(); });
+}
+
 void Dx7Note::tune(float note, const std::uint8_t* voice)
 {
     const float whole = std::floor(note);

@@ -26,6 +26,10 @@ public:
                  const Controllers* controllers);
     // Key released: every envelope goes to its release stage.
     void keyup();
+    // Every operator's release has ended at the envelope floor: the voice has finished. What it
+    // still puts out is the floor's faint level, which fractional level scaling can lift above
+    // the silence of an unscaled voice, but which no envelope moves again.
+    bool ended() const;
     // Re-pitches the operators to a fractional, already transposed note.
     void tune(float note, const std::uint8_t* voice);
     // Sets each phase to where a free-running oscillator would be after that many samples.

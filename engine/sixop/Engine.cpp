@@ -573,6 +573,12 @@ void Engine::render()
         const float loudest = static_cast<float>(peak) * gain;
 
         if (v.held || v.sustained) continue;
+        // A voice whose release has ended at the envelope floor is free, however much of the
+        // floor's faint output its last block still carried.
+        if (v.dx7Note.ended()) {
+            v.active = false;
+            continue;
+        }
         if (loudest < 1e-7f) {
             const bool wasSilentLongEnough = v.silentBlocks >= 64;
             ++v.silentBlocks;

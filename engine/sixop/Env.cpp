@@ -32,7 +32,7 @@ void Env::update(const std::int32_t r[4], const std::int32_t l[4], std::int32_t 
 std::int32_t Env::stageTarget(std::int32_t s) const
 {
     const std::int32_t scaled = ((scaleoutlevel(levels[s]) >> 1) << 6) + outputLevel - 4256;
-    return std::max(scaled, 16) << 16;
+    return std::max(scaled, kFloor >> 16) << 16;
 }
 
 std::int32_t Env::stageIncrement(std::int32_t s) const

@@ -14,6 +14,12 @@ public:
     // Output level 0..99 on the internal 0..127 scale.
     static std::int32_t scaleoutlevel(std::int32_t level);
 
+    // The lowest level: every stage's target lies at or above it.
+    static constexpr std::int32_t kFloor = 16 << 16;
+
+    // The release has ended at the floor; the level stays there until the next key-down.
+    bool finishedAtFloor() const { return stage == 4 && level == kFloor; }
+
     // Starts from level 0 with the key down.
     void init(const std::int32_t rates[4], const std::int32_t levels[4], std::int32_t outputLevel,
               std::int32_t rateScaling);

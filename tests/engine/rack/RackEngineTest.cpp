@@ -4,9 +4,11 @@
 #include "rack/Engine.h"
 #include "rack/FactoryBanks.h"
 #include "sixop/Engine.h"
+#include "sixop/FactoryVoices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -159,3 +161,24 @@ TEST_F(RackEngine, GlobalToneAndPerformanceReachEveryModule)
 }
 
 } // namespace
+
+// The modules free their voices as the single engine does: a release that ends at the envelope
+// floor ends the note in every module, although fractional level scaling keeps its output above
+// the silence bound.
+TEST_F(RackEngine, ReleaseEndingAtTheFloorFreesEveryModulesVoice)
+{
+    const dx7::Patch& organ = dx7::extendedFactoryPatches().at(10);
+    ASSERT_EQ(organ.name(), "PIPE ORGAN");
+    tx816::Rack r = rackOf(organ);
+    for (tx816::Layer& layer : r.layers) layer.on = true;
+    rack->setRack(r);
+    rack->noteOn(1, 36, 100);
+    for (int i = 0; i < 4800; ++i) rack->next();
+    rack->noteOff(1, 36);
+    for (int i = 0; i < 20 * 48000; ++i) rack->next();
+    float peak = 0.0f;
+    for (int i = 0; i < 4800; ++i) peak = std::max(peak, std::abs(rack->next()[0]));
+    EXPECT_EQ(peak, 0.0f);
+    for (int m = 0; m < 8; ++m)
+        for (int v = 0; v < dx7::Engine::kVoices; ++v) EXPECT_FALSE(rack->module(m).voice(v).active) << m << ' ' << v;
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -542,6 +543,56 @@ TEST_F(SixOpEngine, ReleasedSilentVoiceIsFreedOnThe65thSilentBlock)
     EXPECT_TRUE(engine->voice(0).active);
     blocks(1);
     EXPECT_FALSE(engine->voice(0).active);
+}
+
+// Voices whose releases end at the envelope floor, where fractional level scaling keeps their
+// output above the silence test's bound, end there; a voice whose release level lies above the
+// floor sounds on.
+TEST_F(SixOpEngine, ReleaseEndingAtTheFloorFreesTheVoiceAndADroneSoundsOn)
+{
+    // OP1 at output level 80, its level lifted by fractional scaling (127.5 on every key).
+    dx7::Patch lifted = extendedSineVoice();
+    lifted.hasFractional = true;
+    lifted.extra[5] = 1;
+    std::fill(lifted.fractional.begin() + 41 * 5 + 1, lifted.fractional.begin() + 41 * 6, 255);
+    lifted.data[21 * 5 + 16] = 80;
+    // OP1 released to level 30 instead of 0.
+    dx7::Patch drone = sineVoice();
+    drone.data[21 * 5 + 7] = 30;
+
+    const auto factory = [](int index, const char* name) {
+        const dx7::Patch& p = dx7::extendedFactoryPatches().at(static_cast<std::size_t>(index));
+        EXPECT_EQ(p.name(), name);
+        return p;
+    };
+    const struct {
+        const char* what;
+        dx7::Patch voice;
+        int key;
+        bool ends;
+    } cases[] = {
+        {"PIPE ORGAN, key 36", factory(10, "PIPE ORGAN"), 36, true},
+        {"WARM PAD, key 84", factory(21, "WARM PAD"), 84, true},
+        {"UFO, key 48", factory(63, "UFO"), 48, true},
+        {"HI-HAT, key 36", factory(187, "HI-HAT"), 36, true},
+        {"crafted: floor lifted by fractional scaling", lifted, 60, true},
+        {"crafted: release level 30", drone, 60, false},
+    };
+    for (const auto& c : cases) {
+        engine->panic();
+        setVoice(c.voice);
+        engine->noteOn(1, c.key, 100);
+        render(4410);
+        engine->noteOff(1, c.key);
+        render(20 * 44100);
+        const std::vector<float> after = render(4410);
+        EXPECT_EQ(engine->voice(0).active, !c.ends) << c.what;
+        if (c.ends) {
+            EXPECT_EQ(rms(after), 0.0) << c.what;
+        } else {
+            EXPECT_GT(rms(after), 1e-5) << c.what;
+        }
+    }
 }
 
 TEST_F(SixOpEngine, HeldAndSustainedVoicesAreNeverFreedBySilence)
