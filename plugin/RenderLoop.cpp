@@ -30,10 +30,11 @@ bool on(const std::atomic<float>* value) { return value->load() > 0.5f; }
 int rounded(const std::atomic<float>* value) { return static_cast<int>(std::lround(value->load())); }
 float finite(float x) { return std::isfinite(x) ? x : 0.0f; }
 
-// The length a message needs by its status byte: three bytes for note-off, note-on, polyphonic
-// pressure, controller and pitch bend, two for program change and channel pressure. System
-// messages (and a first byte that is no status), which nothing here reads past that byte, one.
-constexpr int neededBytes(std::uint8_t status)
+// The length of the message a status byte starts: three bytes for note-off, note-on, polyphonic
+// pressure, controller and pitch bend, two for program change and channel pressure, and the system
+// messages' own (song position three, time code and song select two, the rest one). 0 for a byte
+// that starts no message of three bytes or less: a data byte, SysEx, the undefined system bytes.
+constexpr int messageLength(std::uint8_t status)
 {
     switch (status & 0xF0)
     {
@@ -44,15 +45,29 @@ constexpr int neededBytes(std::uint8_t status)
         case 0xE0: return 3;
         case 0xC0:
         case 0xD0: return 2;
-        default: return 1;
+        default: break;
+    }
+    switch (status)
+    {
+        case 0xF2: return 3;
+        case 0xF1:
+        case 0xF3: return 2;
+        case 0xF6:
+        case 0xF8:
+        case 0xFA:
+        case 0xFB:
+        case 0xFC:
+        case 0xFE:
+        case 0xFF: return 1;
+        default: return 0;
     }
 }
 
-// Short enough to take (longer ones, such as SysEx, are left out) and as long as its status byte
-// says, so that nothing reads bytes the message does not have.
+// Only whole messages of three bytes or less are taken, each exactly as long as its status byte
+// says: nothing then reads bytes a message does not have, and longer events (SysEx) are left out.
 bool taken(const juce::MidiMessageMetadata& event)
 {
-    return event.numBytes > 0 && event.numBytes < 4 && event.numBytes >= neededBytes(event.data[0]);
+    return event.numBytes > 0 && event.numBytes == messageLength(event.data[0]);
 }
 } // namespace
 
