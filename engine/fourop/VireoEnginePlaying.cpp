@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 namespace vr {
 
@@ -224,8 +223,9 @@ void VireoEngine::controller(int channel, int number, int value) {
                 if (voices[voice].slot == part) silence(voice);
             // With nothing left sounding the output falls silent at once, as after a panic; while
             // voices of another part still sound, their output goes on untouched.
-            const auto free = [this](int voice) { return voiceFree(voice); };
-            if (std::ranges::all_of(std::views::iota(0, numVoices), free)) restOutput();
+            bool anySounding = false;
+            for (int voice = 0; voice < numVoices; ++voice) anySounding = anySounding || !voiceFree(voice);
+            if (!anySounding) restOutput();
         }
         break;
     case 121:
