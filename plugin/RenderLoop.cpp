@@ -30,44 +30,15 @@ bool on(const std::atomic<float>* value) { return value->load() > 0.5f; }
 int rounded(const std::atomic<float>* value) { return static_cast<int>(std::lround(value->load())); }
 float finite(float x) { return std::isfinite(x) ? x : 0.0f; }
 
-// The length of the message a status byte starts: three bytes for note-off, note-on, polyphonic
-// pressure, controller and pitch bend, two for program change and channel pressure, and the system
-// messages' own (song position three, time code and song select two, the rest one). 0 for a byte
-// that starts no message of three bytes or less: a data byte, SysEx, the undefined system bytes.
-constexpr int messageLength(std::uint8_t status)
-{
-    switch (status & 0xF0)
-    {
-        case 0x80:
-        case 0x90:
-        case 0xA0:
-        case 0xB0:
-        case 0xE0: return 3;
-        case 0xC0:
-        case 0xD0: return 2;
-        default: break;
-    }
-    switch (status)
-    {
-        case 0xF2: return 3;
-        case 0xF1:
-        case 0xF3: return 2;
-        case 0xF6:
-        case 0xF8:
-        case 0xFA:
-        case 0xFB:
-        case 0xFC:
-        case 0xFE:
-        case 0xFF: return 1;
-        default: return 0;
-    }
-}
-
-// Only whole messages of three bytes or less are taken, each exactly as long as its status byte
-// says: nothing then reads bytes a message does not have, and longer events (SysEx) are left out.
+// Only whole short messages are taken, each exactly as long as its status byte says (the framework's
+// table of MIDI message lengths): nothing then reads bytes a message does not have. A data byte
+// starts no message, and SysEx (with its end byte) is left out, as every longer event is.
 bool taken(const juce::MidiMessageMetadata& event)
 {
-    return event.numBytes > 0 && event.numBytes == messageLength(event.data[0]);
+    if (event.numBytes <= 0) return false;
+    const auto status = event.data[0];
+    return status >= 0x80 && status != 0xF0 && status != 0xF7
+           && event.numBytes == juce::MidiMessage::getMessageLengthFromFirstByte(status);
 }
 } // namespace
 
