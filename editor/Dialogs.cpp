@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -278,7 +279,16 @@ void VrEditor::saveSessionTo(const juce::File& chosen)
 void VrEditor::openSessionFrom(const juce::File& file)
 {
     if (file == juce::File()) return;
-    const auto read = safefile::readBounded(file, maximumSessionBytes);
+    // A file that cannot be held in memory is one that cannot be read.
+    safefile::ReadResult read;
+    try
+    {
+        read = safefile::readBounded(file, maximumSessionBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return;
+    }
     if (read.status != safefile::ReadStatus::ok) return;
     // The timer notices the new profile, voice and rack at its next tick.
     const bool opened = processorRef.restoreState(read.bytes.data(), static_cast<int>(read.bytes.size()));
