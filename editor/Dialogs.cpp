@@ -279,20 +279,20 @@ void VrEditor::saveSessionTo(const juce::File& chosen)
 void VrEditor::openSessionFrom(const juce::File& file)
 {
     if (file == juce::File()) return;
-    // A file that cannot be held in memory is one that cannot be read.
-    safefile::ReadResult read;
+    // Memory that runs out on the way changes nothing: a file that cannot be held is one that cannot
+    // be read, the restore refuses what it cannot finish, and a status line that cannot be made is
+    // not shown. Nothing is thrown back into the dialog's completion.
     try
     {
-        read = safefile::readBounded(file, maximumSessionBytes);
+        const auto read = safefile::readBounded(file, maximumSessionBytes);
+        if (read.status != safefile::ReadStatus::ok) return;
+        // The timer notices the new profile, voice and rack at its next tick.
+        const bool opened = processorRef.restoreState(read.bytes.data(), static_cast<int>(read.bytes.size()));
+        showStatus(opened ? "Preset opened." : "Invalid or incompatible preset file.");
     }
     catch (const std::bad_alloc&)
     {
-        return;
     }
-    if (read.status != safefile::ReadStatus::ok) return;
-    // The timer notices the new profile, voice and rack at its next tick.
-    const bool opened = processorRef.restoreState(read.bytes.data(), static_cast<int>(read.bytes.size()));
-    showStatus(opened ? "Preset opened." : "Invalid or incompatible preset file.");
 }
 
 void VrEditor::exportBanksTo(const juce::File& chosen)

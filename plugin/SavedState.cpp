@@ -165,9 +165,14 @@ bool VrProcessor::restoreState(const void* data, int size)
     const WriteBatch batch(*this);
     try
     {
-        // Applying builds the parameters' links to the new tree; should that fail part way, the
-        // values held before are put back, so a refused state leaves nothing changed.
+        // Applying sets every parameter through the framework's links to the new tree, and every
+        // listener hears of it. Should that fail part way, the tree held before is put back, and so
+        // is every value (a listener that failed may have kept a later one from hearing a change, so
+        // the framework's own record of a value cannot be relied on to put it back).
         const auto before = parameters.copyState();
+        std::vector<float> values;
+        values.reserve(static_cast<size_t>(getParameters().size()));
+        for (const auto* p : getParameters()) values.push_back(p->getValue());
         try
         {
             parameters.replaceState(tree);
@@ -175,6 +180,9 @@ bool VrProcessor::restoreState(const void* data, int size)
         catch (...)
         {
             parameters.replaceState(before);
+            for (auto* p : getParameters())
+                if (const auto value = values[static_cast<size_t>(p->getParameterIndex())]; p->getValue() != value)
+                    p->setValueNotifyingHost(value);
             return false;
         }
     }
