@@ -13,12 +13,13 @@ namespace
 {
 constexpr int currentSchema = 11;
 
-// The most bytes a state may have. Restoring a state raises the process's peak memory by at most
-// about 8 times its size and 2 MB (a 4 MiB state: 36 MB at most): the text is held three times (the
-// bytes, their copy as a string and the reader's), and the reader builds an object for every
-// element and attribute, at most 131,072 of them (the grammar's bound), each a few dozen bytes
-// whatever its spelling. The worst shapes at the limit are measured by the restore benchmark:
-// 4 MiB of attributes of one letter, 31 MB; the processor's own save (104 kB), 4 MB.
+// The most bytes a state may have. Restoring a state raises the process's peak memory by at most 12
+// times its size and 2 MB (52 MB for a state at the limit); the restore benchmark measures the
+// worst shapes. The reader builds an object of about 40 bytes for every element and attribute, of
+// which the grammar admits 131,072 in as little as 4 bytes each (7.3 MB for such a state of
+// 590 kB), and holds a long text or value three or four times over (at the limit: 4 MiB of
+// attributes with values 21.6 MB, text 15.3 MB, one value ending in references 17.8 MB); the tree
+// applied and what is kept to put the values back take the 2 MB (the own save of 104 kB: 1.9 MB).
 constexpr int maximumStateBytes = 4 * 1024 * 1024;
 
 // The text the framework's XML reader is given from state bytes: after the 8-byte header, as many
