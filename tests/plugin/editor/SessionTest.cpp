@@ -2,7 +2,7 @@
 // parameter back, and oversized, unreadable or foreign files change nothing. Also the musician's
 // whole road: import a bank, play it, save the session, open it in a new window and hear the same.
 #include "FilesSupport.h"
-#include "plugin/processor/StateShapes.h"
+#include "plugin/processor/StateSupport.h"
 
 #include <random>
 #include <sys/stat.h>
@@ -110,9 +110,7 @@ TEST(SessionFile, Base64NamesOpenAsForeignText)
 {
     Folder folder;
     edtest::Window source;
-    std::mt19937 rng(23);
-    std::uniform_real_distribution<float> anywhere(0.0f, 1.0f);
-    for (auto* q : source.p().getParameters()) q->setValueNotifyingHost(anywhere(rng));
+    statetest::scramble(source.p(), 23);
     const auto saved = state(source.p());
     const std::string text(saved.begin() + 8, saved.end() - 1);
     const auto bytesOf = [](const std::string& t) {
