@@ -74,6 +74,11 @@ std::vector<long long> numbersToFail(long long count)
 }
 } // namespace
 
+// The framework's XML reader keeps the elements it is building in plain pointers: when an allocation
+// fails inside it, what it had built so far is lost, as the leak checker of the sanitizer build then
+// reports at the end. That loss is the framework's and happens only here, where allocations fail.
+extern "C" const char* __lsan_default_suppressions() { return "leak:juce::XmlDocument::readNextElement\n"; }
+
 void* operator new(std::size_t size) { return allocate(size, 0, true); }
 void* operator new[](std::size_t size) { return allocate(size, 0, true); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0, false); }

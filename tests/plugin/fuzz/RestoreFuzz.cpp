@@ -13,12 +13,18 @@
 
 namespace
 {
+struct Host
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    VrProcessor processor;
+};
+
 VrProcessor& processor()
 {
-    // Both live as long as the process: the fuzzer never returns from its loop.
-    [[maybe_unused]] static const auto* framework = new juce::ScopedJuceInitialiser_GUI;
-    static auto* instance = new VrProcessor;
-    return *instance;
+    // Made once and never destroyed: the framework's own objects go at exit in an order that a
+    // static of ours could not follow.
+    static auto* const host = new Host;
+    return host->processor;
 }
 
 juce::MemoryBlock saveOf(VrProcessor& p)
