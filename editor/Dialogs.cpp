@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -278,11 +279,20 @@ void VrEditor::saveSessionTo(const juce::File& chosen)
 void VrEditor::openSessionFrom(const juce::File& file)
 {
     if (file == juce::File()) return;
-    const auto read = safefile::readBounded(file, maximumSessionBytes);
-    if (read.status != safefile::ReadStatus::ok) return;
-    // The timer notices the new profile, voice and rack at its next tick.
-    const bool opened = processorRef.restoreState(read.bytes.data(), static_cast<int>(read.bytes.size()));
-    showStatus(opened ? "Preset opened." : "Invalid or incompatible preset file.");
+    // Memory that runs out on the way changes nothing: a file that cannot be held is one that cannot
+    // be read, the restore refuses what it cannot finish, and a status line that cannot be made is
+    // not shown. Nothing is thrown back into the dialog's completion.
+    try
+    {
+        const auto read = safefile::readBounded(file, maximumSessionBytes);
+        if (read.status != safefile::ReadStatus::ok) return;
+        // The timer notices the new profile, voice and rack at its next tick.
+        const bool opened = processorRef.restoreState(read.bytes.data(), static_cast<int>(read.bytes.size()));
+        showStatus(opened ? "Preset opened." : "Invalid or incompatible preset file.");
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 void VrEditor::exportBanksTo(const juce::File& chosen)

@@ -12,6 +12,14 @@
 namespace
 {
 constexpr int currentSchema = 11;
+
+// The most bytes a state may have. Restoring a state raises the process's peak memory by at most 12
+// times its size and 2 MB (52 MB for a state at the limit); the restore benchmark measures the
+// worst shapes. The reader builds an object of about 40 bytes for every element and attribute, of
+// which the grammar admits 131,072 in as little as 4 bytes each (7.3 MB for such a state of
+// 590 kB), and holds a long text or value three or four times over (at the limit: 4 MiB of
+// attributes with values 21.6 MB, text 15.3 MB, one value ending in references 17.8 MB); the tree
+// applied and what is kept to put the values back take the 2 MB (the own save of 104 kB: 1.9 MB).
 constexpr int maximumStateBytes = 4 * 1024 * 1024;
 
 // The text the framework's XML reader is given from state bytes: after the 8-byte header, as many
@@ -65,6 +73,70 @@ juce::ValueTree parameterChild(const juce::RangedAudioParameter& parameter, doub
     child.setProperty("value", parameter.convertFrom0to1(parameter.convertTo0to1(static_cast<float>(value))), nullptr);
     return child;
 }
+// The state bytes checked and brought up to the current schema, as the tree to apply: a fresh tree
+// of the root and, per parameter, its ID and the number it plays. An invalid tree when the state is
+// refused.
+//
+// The XML read is looked at only through the three names the processor writes, each read as text:
+// the root's `schema` and each child's `id` and `value`. Nothing else of it is decoded, converted or
+// copied: the framework gives some names meanings of their own when it turns XML into its value
+// trees (an attribute named "base64:..." becomes a block of the size its value names), so the XML
+// read never becomes a value tree, and no name, prefix or foreign part reaches the tree applied.
+// So the next save holds exactly the numbers applied, never the text read (a value is read up to
+// its first character that is not part of a number, and the XML writer spells a character outside
+// ASCII as a numeric reference), and every save is the processor's own form, far inside the
+// grammar's bounds (three counted brackets, five names, no reference, well under 200 kB).
+juce::ValueTree checkedState(const juce::AudioProcessorValueTreeState& parameters, const void* data, int size)
+{
+    if (data == nullptr || size < 1 || size > maximumStateBytes || !stategrammar::admits(readersText(data, size)))
+        return {};
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(data, size);
+    // The root's letter case is not significant when reading; the tree applied has the usual name.
+    if (xml == nullptr || !xml->hasTagName("VireoState")) return {};
+
+    const int schema = xml->getIntAttribute("schema", 1);
+    if (schema < 1 || schema > currentSchema) return {};
+
+    // The children are the root's elements, whatever their names; text between them is no child.
+    std::vector<const juce::XmlElement*> children;
+    for (const auto* child : xml->getChildIterator())
+        if (!child->isTextElement()) children.push_back(child);
+    const auto& all = parameters.processor.getParameters();
+    const int expected = schema == currentSchema ? all.size() : schemaCounts[static_cast<size_t>(schema - 1)];
+    if (static_cast<int>(children.size()) != expected) return {};
+
+    juce::ValueTree tree("VireoState");
+    std::vector<bool> seen(static_cast<size_t>(all.size()), false);
+    for (const auto* child : children)
+    {
+        const auto* parameter = parameters.getParameter(child->getStringAttribute("id"));
+        if (parameter == nullptr) return {};
+        const auto index = static_cast<size_t>(parameter->getParameterIndex());
+        if (seen[index]) return {};
+        seen[index] = true;
+
+        const double value = child->getDoubleAttribute("value", 0.0);
+        const auto& range = parameter->getNormalisableRange();
+        if (!std::isfinite(value) || value < static_cast<double>(range.start) - 0.001
+            || value > static_cast<double>(range.end) + 0.001)
+            return {};
+        tree.appendChild(parameterChild(*parameter, value), nullptr);
+    }
+
+    for (auto* p : all)
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*>(p);
+        if (parameter == nullptr || seen[static_cast<size_t>(p->getParameterIndex())]) continue;
+        const auto& parameterId = parameter->getParameterID();
+        if (lastSchemaWithout(parameterId) < schema) return {};
+        tree.appendChild(
+            parameterChild(*parameter, addedAsZero(parameterId) ? 0.0f : parameter->convertFrom0to1(parameter->getDefaultValue())),
+            nullptr);
+    }
+
+    tree.setProperty("schema", currentSchema, nullptr);
+    return tree;
+}
 } // namespace
 
 void VrProcessor::getStateInformation(juce::MemoryBlock& destination)
@@ -78,58 +150,47 @@ void VrProcessor::setStateInformation(const void* data, int size) { restoreState
 
 bool VrProcessor::restoreState(const void* data, int size)
 {
-    if (data == nullptr || size < 1 || size > maximumStateBytes || !stategrammar::admits(readersText(data, size)))
+    // Whatever the reader or the checks throw (an allocation that fails, say) refuses the state
+    // before anything is applied; the host and the window only ever see true or false.
+    juce::ValueTree tree;
+    try
+    {
+        tree = checkedState(parameters, data, size);
+        if (!tree.isValid()) return false;
+    }
+    catch (...)
+    {
         return false;
-    const auto xml = getXmlFromBinary(data, size);
-    // The root's letter case is not significant when reading; the tree applied has the usual name.
-    if (xml == nullptr || !xml->hasTagName("VireoState")) return false;
-
-    const auto read = juce::ValueTree::fromXml(*xml);
-    const int schema = static_cast<int>(read.getProperty("schema", 1));
-    if (schema < 1 || schema > currentSchema) return false;
-
-    const auto& all = getParameters();
-    const int expected = schema == currentSchema ? all.size() : schemaCounts[static_cast<size_t>(schema - 1)];
-    if (read.getNumChildren() != expected) return false;
-
-    // The tree applied is built anew from what was checked: the root and, per parameter, its ID and
-    // the number it plays. So the next save holds exactly the numbers applied, never the text read
-    // (a value is read up to its first character that is not part of a number, and the XML writer
-    // spells a character outside ASCII as a numeric reference), and nothing foreign is carried along:
-    // every save is the processor's own form, far inside the grammar's bounds (three counted
-    // brackets, five names, no reference, well under 200 kB).
-    juce::ValueTree tree("VireoState");
-    std::vector<bool> seen(static_cast<size_t>(all.size()), false);
-    for (const auto& child : read)
-    {
-        const auto* parameter = parameters.getParameter(child.getProperty("id").toString());
-        if (parameter == nullptr) return false;
-        const auto index = static_cast<size_t>(parameter->getParameterIndex());
-        if (seen[index]) return false;
-        seen[index] = true;
-
-        const double value = child.getProperty("value", 0.0);
-        const auto& range = parameter->getNormalisableRange();
-        if (!std::isfinite(value) || value < static_cast<double>(range.start) - 0.001
-            || value > static_cast<double>(range.end) + 0.001)
-            return false;
-        tree.appendChild(parameterChild(*parameter, value), nullptr);
     }
 
-    for (auto* p : all)
-    {
-        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*>(p);
-        if (parameter == nullptr || seen[static_cast<size_t>(p->getParameterIndex())]) continue;
-        const auto& parameterId = parameter->getParameterID();
-        if (lastSchemaWithout(parameterId) < schema) return false;
-        tree.appendChild(
-            parameterChild(*parameter, addedAsZero(parameterId) ? 0.0f : parameter->convertFrom0to1(parameter->getDefaultValue())),
-            nullptr);
-    }
-
-    tree.setProperty("schema", currentSchema, nullptr);
     const WriteBatch batch(*this);
-    parameters.replaceState(tree);
+    try
+    {
+        // Applying sets every parameter through the framework's links to the new tree, and every
+        // listener hears of it. Should that fail part way, the tree held before is put back, and so
+        // is every value (a listener that failed may have kept a later one from hearing a change, so
+        // the framework's own record of a value cannot be relied on to put it back).
+        const auto before = parameters.copyState();
+        std::vector<float> values;
+        values.reserve(static_cast<size_t>(getParameters().size()));
+        for (const auto* p : getParameters()) values.push_back(p->getValue());
+        try
+        {
+            parameters.replaceState(tree);
+        }
+        catch (...)
+        {
+            parameters.replaceState(before);
+            for (auto* p : getParameters())
+                if (const auto value = values[static_cast<size_t>(p->getParameterIndex())]; p->getValue() != value)
+                    p->setValueNotifyingHost(value);
+            return false;
+        }
+    }
+    catch (...)
+    {
+        return false;
+    }
     panicRequested.exchange(true);
     return true;
 }

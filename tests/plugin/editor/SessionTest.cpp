@@ -2,6 +2,7 @@
 // parameter back, and oversized, unreadable or foreign files change nothing. Also the musician's
 // whole road: import a bank, play it, save the session, open it in a new window and hear the same.
 #include "FilesSupport.h"
+#include "plugin/processor/StateSupport.h"
 
 #include <random>
 #include <sys/stat.h>
@@ -100,6 +101,37 @@ TEST(SessionFile, OversizedUnreadableAndForeignFilesChangeNothing)
         EXPECT_EQ(status(w), "Invalid or incompatible preset file.");
         EXPECT_EQ(state(w.p()), before);
     }
+}
+
+// A name the framework would give a meaning of its own is foreign text to the Open as to the host:
+// a block of the largest size there is on an empty root is refused with nothing changed, and the
+// same on the root and a parameter of a saved session opens that session.
+TEST(SessionFile, Base64NamesOpenAsForeignText)
+{
+    Folder folder;
+    edtest::Window source;
+    statetest::scramble(source.p(), 23);
+    const auto saved = state(source.p());
+    const std::string text(saved.begin() + 8, saved.end() - 1);
+    const auto bytesOf = [](const std::string& t) {
+        const auto block = statetest::binaryOfText(t);
+        const auto* data = static_cast<const std::uint8_t*>(block.getData());
+        return Bytes(data, data + block.getSize());
+    };
+    auto withBlocks = statetest::onRoot(text, " base64:a=\"-1.\" base64:b=\"100000000000.\"");
+    withBlocks.insert(withBlocks.find("<PARAM") + 6, " base64:c=\"1000000000.\"");
+
+    edtest::Window w;
+    w.p().selectEngine(3);
+    const auto before = state(w.p());
+    w.editor->openSessionFrom(folder.write("empty root.vireo", bytesOf("<VireoState schema=\"11\" base64:a=\"-1.\"/>")));
+    EXPECT_EQ(status(w), "Invalid or incompatible preset file.");
+    EXPECT_EQ(state(w.p()), before);
+
+    w.editor->openSessionFrom(folder.write("session.vireo", bytesOf(withBlocks)));
+    EXPECT_EQ(status(w), "Preset opened.");
+    EXPECT_EQ(values(w.p()), values(source.p()));
+    EXPECT_EQ(state(w.p()), saved);
 }
 
 // The whole road: a bank file imported through the window, a note played, the session saved and

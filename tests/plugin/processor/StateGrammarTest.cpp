@@ -11,46 +11,6 @@
 
 using namespace statetest;
 
-namespace
-{
-struct Case
-{
-    std::string name;
-    std::string text;
-    bool accepted;
-};
-
-// Restores each crafted state (all made from the source's own save) on a processor that holds other
-// values: a refused state changes nothing and requests no panic; an accepted one plays the source's
-// values and saves exactly the source's save, carrying nothing foreign.
-void expectOutcomes(VrProcessor& source, const std::vector<Case>& cases)
-{
-    const auto own = stateOf(source);
-    const auto sourceValues = test::values(source);
-    VrProcessor target;
-    scramble(target, 99);
-    const auto targetOwn = stateOf(target);
-    const auto targetValues = test::values(target);
-    ASSERT_NE(targetValues, sourceValues);
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        ASSERT_LE(c.text.size(), textLimit);
-        ASSERT_TRUE(restore(target, targetOwn));
-        target.panicRequested.store(false);
-        EXPECT_EQ(restore(target, binaryOfText(c.text)), c.accepted);
-        EXPECT_EQ(target.panicRequested.load(), c.accepted);
-        if (c.accepted)
-        {
-            EXPECT_EQ(test::values(target), sourceValues);
-            EXPECT_TRUE(stateOf(target) == own) << "something foreign was carried";
-        }
-        else
-            EXPECT_EQ(test::values(target), targetValues);
-    }
-}
-} // namespace
-
 TEST(StateGrammar, CostlyShapesAreRefusedSmallAndAtTheSizeLimit)
 {
     VrProcessor source;
@@ -65,7 +25,7 @@ TEST(StateGrammar, CostlyShapesAreRefusedSmallAndAtTheSizeLimit)
     const auto foreignNames = [](int count) { return numbered("<n#/>", count); };
     const auto references = [](int count) { return " note=\"" + numbered("&lt;", count) + "\""; };
 
-    const std::vector<Case> cases{
+    const std::vector<Crafted> cases{
         // A processing instruction in content: the reader stepped back before it for ever.
         {"<a><?x?>y alone", "<a><?x?>y", false},
         {"the own save with <?x?>y in the root", inRoot(saved, "<?x?>y"), false},
@@ -109,7 +69,7 @@ TEST(StateGrammar, OnlyTheWritersFormIsAdmitted)
     const auto beforeRoot = [&](const std::string& markup) { return std::string(saved).insert(saved.find("<VireoState"), markup); };
     const auto note = [&](const std::string& value) { return onRoot(saved, " note=\"" + value + "\""); };
 
-    const std::vector<Case> cases{
+    const std::vector<Crafted> cases{
         {"a comment in the root", inRoot(saved, "<!-- c -->"), false},
         {"a CDATA section in the first child", inFirstChild(saved, "<![CDATA[x]]>"), false},
         {"a processing instruction after the declaration", beforeRoot("<?x?>"), false},

@@ -136,4 +136,24 @@ inline std::string mostAttributes(const std::string& saved)
 }
 // Text in the first child.
 inline std::string textAtLimit(const std::string& saved) { return inFirstChild(saved, std::string(roomIn(saved, 10), 't')); }
+// As many attributes as the state may hold, 16 to an element, each with a value of one character,
+// filled up to the size limit with text.
+inline std::string mostAttributesWithValues(const std::string& saved)
+{
+    const auto elements = numbered("<x" + numbered(" a#=\"0\"", 16) + "/>", (mostNodes - nodesIn(saved)) / 17);
+    return inFirstChild(saved, elements + std::string(roomIn(saved, 10 + elements.size()), 't'));
+}
+// One foreign attribute on the root whose value fills the state.
+inline std::string oneLongValueAtLimit(const std::string& saved)
+{
+    return onRoot(saved, " note=\"" + std::string(roomIn(saved, 8), 'v') + "\"");
+}
+// Foreign attributes on the root and on a parameter that the framework would read as blocks of
+// the largest size there is, of 10^9 and of 10^11 bytes.
+inline std::string base64Blocks(const std::string& saved)
+{
+    const std::string blocks = " base64:a=\"-1.\" base64:b=\"1000000000.\" base64:c=\"100000000000.\"";
+    auto text = onRoot(saved, blocks);
+    return text.insert(text.find("<PARAM") + 6, blocks);
+}
 } // namespace statetest

@@ -1,6 +1,6 @@
 // Helpers shared by the saved-state tests: state bytes of a processor, the XML inside them, state
 // bytes around any text, edits of a state's text, states of older schemas, and a processor with
-// many parameters moved away from their defaults.
+// many parameters moved away from their defaults; and the check of crafted states' outcomes.
 #pragma once
 
 #include "StateShapes.h"
@@ -12,6 +12,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace statetest
 {
@@ -108,5 +109,43 @@ inline std::unique_ptr<juce::XmlElement> olderState(VrProcessor& source, int cou
 inline bool restore(VrProcessor& p, const juce::MemoryBlock& block)
 {
     return p.restoreState(block.getData(), static_cast<int>(block.getSize()));
+}
+
+// A crafted state text and whether it is to be accepted.
+struct Crafted
+{
+    std::string name;
+    std::string text;
+    bool accepted;
+};
+
+// Restores each crafted state (all made from the source's own save) on a processor that holds other
+// values: a refused state changes nothing and requests no panic; an accepted one plays the source's
+// values and saves exactly the source's save, carrying nothing foreign.
+inline void expectOutcomes(VrProcessor& source, const std::vector<Crafted>& cases)
+{
+    const auto own = stateOf(source);
+    const auto sourceValues = test::values(source);
+    VrProcessor target;
+    scramble(target, 99);
+    const auto targetOwn = stateOf(target);
+    const auto targetValues = test::values(target);
+    ASSERT_NE(targetValues, sourceValues);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.text.size(), textLimit);
+        ASSERT_TRUE(restore(target, targetOwn));
+        target.panicRequested.store(false);
+        EXPECT_EQ(restore(target, binaryOfText(c.text)), c.accepted);
+        EXPECT_EQ(target.panicRequested.load(), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ(test::values(target), sourceValues);
+            EXPECT_TRUE(stateOf(target) == own) << "something foreign was carried";
+        }
+        else
+            EXPECT_EQ(test::values(target), targetValues);
+    }
 }
 } // namespace statetest
