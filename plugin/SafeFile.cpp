@@ -109,11 +109,26 @@ std::filesystem::path linkTarget(int folder, const std::string& name)
     return target;
 }
 
+// The system's rule for links in shared folders: in a folder that every user may write but where
+// each may remove only their own entries (sticky and writable by others, as /tmp), a link is
+// followed only when it belongs to the user who follows it or to the folder's owner. Anyone else's
+// link there may point at any file of the writing user's, who would replace it unawares. The system
+// applies the rule to the links it follows only where it is switched on (fs.protected_symlinks);
+// the links of a target are followed here, by the writer, which applies it always.
+bool mayFollow(int folder, const struct stat& link)
+{
+    struct stat shared{};
+    if (::fstat(folder, &shared) != 0) return false;
+    const bool isShared = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+    return !isShared || link.st_uid == ::geteuid() || link.st_uid == shared.st_uid;
+}
+
 // The place a write to the path replaces, found as the system finds the file when it opens the
 // path: the folder part is opened through whatever links and ".." it holds; a name that is a
 // symbolic link is followed to the name it points to, relative to the folder the link is in, as
-// many times in a row as the system allows. Nothing when a folder cannot be opened, a name is no
-// file name, or the links go on longer (a loop among them).
+// many times in a row as the system allows, each link only as the rule for shared folders lets it
+// be. Nothing when a folder cannot be opened, a name is no file name, a link may not be followed,
+// or the links go on longer (a loop among them).
 std::optional<Place> placeOf(const std::filesystem::path& path)
 {
     Place place{openFolder(AT_FDCWD, folderOf(path)), path.filename().string()};
@@ -130,7 +145,7 @@ std::optional<Place> placeOf(const std::filesystem::path& path)
             place.exists = true;
             return place;
         }
-        if (links == maximumLinks) return std::nullopt;
+        if (links == maximumLinks || !mayFollow(place.folder.get(), place.info)) return std::nullopt;
         const auto next = linkTarget(place.folder.get(), place.name);
         if (next.empty()) return std::nullopt;
         place.folder = openFolder(place.folder.get(), folderOf(next));
