@@ -2,7 +2,8 @@
 // calls underneath: a descriptor opened without blocking is checked to be a regular file before a
 // single byte is read, so a path that turns into a pipe or a device between the check and the
 // open is still refused; a write works inside the folder it resolved, opened once, so the file it
-// creates, fills and renames is the one the system finds there.
+// creates, fills and renames is the one the system finds there, and the file it replaces is opened
+// once too (as a name only), so that its group, mode and access list all come from that one file.
 #include "SafeFile.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace safefile
@@ -65,6 +67,12 @@ constexpr int maximumLinks = 40;
 constexpr mode_t replacingMode = 0600;
 constexpr mode_t newFileMode = 0666;
 
+// A file's access list (POSIX ACL) as the system stores it, among the file's extended attributes: a
+// version word, then one entry of tag, permissions and id (eight bytes, little-endian) per rule.
+constexpr const char* accessListName = "system.posix_acl_access";
+constexpr std::size_t accessListHeaderBytes = 4, accessListEntryBytes = 8;
+constexpr std::uint16_t owningGroupTag = 0x04, maskTag = 0x10;
+
 std::filesystem::path pathOf(const juce::File& file) { return std::filesystem::path(file.getFullPathName().toStdString()); }
 
 // The folder part of a path as the system reads it: "." for a bare name.
@@ -79,7 +87,8 @@ struct Place
     Descriptor folder;
     std::string name;
     bool exists = false;
-    struct stat info{}; // the file's own status when it exists (never a link's)
+    Descriptor file{};  // the file when it exists, opened as a name only (which needs no right to read it)
+    struct stat info{}; // that file's own status (never a link's)
 };
 
 // Opens a folder by a path taken relative to an open folder (an absolute path ignores it): the
@@ -109,11 +118,26 @@ std::filesystem::path linkTarget(int folder, const std::string& name)
     return target;
 }
 
+// The system's rule for links in shared folders: in a folder that every user may write but where
+// each may remove only their own entries (sticky and writable by others, as /tmp), a link is
+// followed only when it belongs to the user who follows it or to the folder's owner. Anyone else's
+// link there may point at any file of the writing user's, who would replace it unawares. The system
+// applies the rule to the links it follows only where it is switched on (fs.protected_symlinks);
+// the links of a target are followed here, by the writer, which applies it always.
+bool mayFollow(int folder, const struct stat& link)
+{
+    struct stat shared{};
+    if (::fstat(folder, &shared) != 0) return false;
+    const bool isShared = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+    return !isShared || link.st_uid == ::geteuid() || link.st_uid == shared.st_uid;
+}
+
 // The place a write to the path replaces, found as the system finds the file when it opens the
 // path: the folder part is opened through whatever links and ".." it holds; a name that is a
 // symbolic link is followed to the name it points to, relative to the folder the link is in, as
-// many times in a row as the system allows. Nothing when a folder cannot be opened, a name is no
-// file name, or the links go on longer (a loop among them).
+// many times in a row as the system allows, each link only as the rule for shared folders lets it
+// be. Nothing when a folder cannot be opened, a name is no file name, a link may not be followed,
+// or the links go on longer (a loop among them).
 std::optional<Place> placeOf(const std::filesystem::path& path)
 {
     Place place{openFolder(AT_FDCWD, folderOf(path)), path.filename().string()};
@@ -127,10 +151,12 @@ std::optional<Place> placeOf(const std::filesystem::path& path)
         }
         if (!S_ISLNK(place.info.st_mode))
         {
+            place.file = Descriptor(::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            if (!place.file.valid() || ::fstat(place.file.get(), &place.info) != 0) return std::nullopt;
             place.exists = true;
             return place;
         }
-        if (links == maximumLinks) return std::nullopt;
+        if (links == maximumLinks || !mayFollow(place.folder.get(), place.info)) return std::nullopt;
         const auto next = linkTarget(place.folder.get(), place.name);
         if (next.empty()) return std::nullopt;
         place.folder = openFolder(place.folder.get(), folderOf(next));
@@ -167,6 +193,76 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes)
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// Errors that say a file system keeps no access lists.
+bool keepsNoAccessLists(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+// The access list of a file opened as a name only, as the system stores it; empty when the file has
+// none or its file system keeps none. Nothing when it cannot be read. Such a descriptor does not
+// take attribute calls on every kernel; the path the system keeps for it under /proc does, and
+// reading a file's access list needs no right to read the file.
+std::optional<std::vector<std::uint8_t>> accessListOf(int file)
+{
+    const auto path = "/proc/self/fd/" + std::to_string(file);
+    const auto get = [&](void* into, std::size_t size) {
+        const auto got = ::fgetxattr(file, accessListName, into, size);
+        return got >= 0 || errno != EBADF ? got : ::getxattr(path.c_str(), accessListName, into, size);
+    };
+    // A list that grows between asking its size and reading it is asked for again.
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        const auto size = get(nullptr, 0);
+        std::vector<std::uint8_t> list(static_cast<std::size_t>(std::max<ssize_t>(size, 1)));
+        const auto got = size < 0 ? size : get(list.data(), list.size());
+        if (got >= 0)
+        {
+            list.resize(static_cast<std::size_t>(got));
+            return list;
+        }
+        if (errno == ENODATA || keepsNoAccessLists(errno)) return std::vector<std::uint8_t>{};
+        if (errno != ERANGE) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Takes from an access list what it gives the file's group, and what its mask lets any group or
+// named user have: the list of a file whose group could not be kept, and whose new group must gain
+// nothing of the old one's. The named entries stay, masked, for the owner to give back.
+void withdrawGroupAccess(std::vector<std::uint8_t>& list)
+{
+    for (std::size_t at = accessListHeaderBytes; at + accessListEntryBytes <= list.size(); at += accessListEntryBytes)
+    {
+        const auto tag = static_cast<std::uint16_t>(list[at] | list[at + 1] << 8);
+        if (tag == owningGroupTag || tag == maskTag) list[at + 2] = list[at + 3] = 0;
+    }
+}
+
+// Gives a new file what the file it replaces has besides its contents and its owner, in the order
+// that leaves exactly that. First the group, as changing it may clear the set-ID bits; then the
+// mode; then the access list, copied as the system stores it (which sets the mode's permission bits
+// from the list, as the old file's were) or, where the old file has none, removed (the folder's
+// default list may have given the new file one; removing it leaves the mode, which is set once more
+// all the same). A group the user may not give a file (one they do not belong to) is not kept: the
+// new file stays in the user's own group, which gains nothing the old group had, as the group's
+// permission bits, the set-group-ID bit, and the list's entries for the file's group and its mask
+// are cleared. On a file system that keeps no access lists there is none to copy or remove.
+bool keepAttributes(int file, const Place& old)
+{
+    auto list = accessListOf(old.file.get());
+    struct stat info{};
+    if (!list || ::fstat(file, &info) != 0) return false;
+    const bool groupKept = info.st_gid == old.info.st_gid || ::fchown(file, static_cast<uid_t>(-1), old.info.st_gid) == 0;
+    auto mode = static_cast<mode_t>(old.info.st_mode & 07777);
+    if (!groupKept)
+    {
+        mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
+        withdrawGroupAccess(*list);
+    }
+    if (::fchmod(file, mode) != 0) return false;
+    if (!list->empty()) return ::fsetxattr(file, accessListName, list->data(), list->size(), 0) == 0;
+    if (::fremovexattr(file, accessListName) == 0) return ::fchmod(file, mode) == 0;
+    return errno == ENODATA || keepsNoAccessLists(errno);
 }
 } // namespace
 
@@ -216,10 +312,9 @@ WriteStatus writeReplacing(const juce::File& target, std::span<const std::uint8_
     auto out = createTemporaryIn(folder, place->exists ? replacingMode : newFileMode, temporary);
     if (!out.valid()) return WriteStatus::notWritten;
 
-    // The permissions come last, so that a read-only target's contents can still be written and a
-    // set-user-ID bit is not cleared by the writing.
-    const bool complete = writeAll(out.get(), bytes)
-                          && (!place->exists || ::fchmod(out.get(), place->info.st_mode & 07777) == 0)
+    // The group, mode and access list come last, so that a read-only target's contents can still be
+    // written and a set-user-ID bit is not cleared by the writing.
+    const bool complete = writeAll(out.get(), bytes) && (!place->exists || keepAttributes(out.get(), *place))
                           && ::fsync(out.get()) == 0 && out.close();
     if (complete && ::renameat(folder, temporary.c_str(), folder, place->name.c_str()) == 0)
     {

@@ -5,86 +5,22 @@
 // Run as root, the writers here run on a thread without the rights that pass over permission bits
 // (the file-access capabilities are cleared from the thread's effective set for the test's length),
 // so the system checks every folder's and file's permissions as it does for any other user.
+#include "AccessSupport.h"
 #include "ExportSupport.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace filetest;
 
 namespace
 {
-// While it exists, the calling thread has none of the rights that pass over a file's or a folder's
-// permission bits (reading, searching or writing what its mode refuses, changing another's file);
-// afterwards it has them again. Nothing is changed for a thread that has none of them.
-class OrdinaryAccess
-{
-public:
-    OrdinaryAccess()
-    {
-        if (::syscall(SYS_capget, &header, saved) != 0) return;
-        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
-        constexpr auto overriding = CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH) | CAP_TO_MASK(CAP_FOWNER);
-        static_assert(CAP_DAC_OVERRIDE < 32 && CAP_DAC_READ_SEARCH < 32 && CAP_FOWNER < 32);
-        if ((saved[0].effective & overriding) == 0)
-        {
-            ordinary = true;
-            return;
-        }
-        reduced[0].effective &= ~overriding;
-        changed = ::syscall(SYS_capset, &header, reduced) == 0;
-        ordinary = changed;
-    }
-    ~OrdinaryAccess()
-    {
-        if (changed) ::syscall(SYS_capset, &header, saved);
-    }
-    OrdinaryAccess(const OrdinaryAccess&) = delete;
-    OrdinaryAccess& operator=(const OrdinaryAccess&) = delete;
-
-    // True when the thread now works within the permission bits.
-    bool active() const { return ordinary; }
-
-private:
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved[2]{};
-    bool changed = false, ordinary = false;
-};
-
-// Why the system would let this thread list a folder whose mode refuses it, or nothing when it
-// would not (checked on a real folder, whatever the rights say).
-std::string whyPermissionsAreNotChecked()
-{
-    Folder probe;
-    const auto folder = probe["probe"];
-    if (!folder.createDirectory() || ::chmod(folder.getFullPathName().toRawUTF8(), 0300) != 0)
-        return "a folder's mode cannot be set here";
-    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int error = errno;
-    ::chmod(folder.getFullPathName().toRawUTF8(), 0700);
-    if (fd >= 0)
-    {
-        ::close(fd);
-        return "this process may read a folder of mode 0300 (its rights cannot be given up here)";
-    }
-    return error == EACCES ? std::string() : "opening a folder of mode 0300 failed otherwise: " + std::string(std::strerror(error));
-}
-
-#define START_AS_ORDINARY_USER(access)                                                                  \
-    const OrdinaryAccess access;                                                                        \
-    if (!(access).active()) GTEST_SKIP() << "this thread's rights over permission bits cannot be given up"; \
-    if (const auto why = whyPermissionsAreNotChecked(); !why.empty()) GTEST_SKIP() << why
-
 // The file-creation mask of the process, set for a scope and restored after it.
 class FileCreationMask
 {
@@ -97,13 +33,6 @@ public:
 private:
     mode_t previous;
 };
-
-std::string octal(int mode)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", mode);
-    return text;
-}
 
 // The mode the system gives a file that a program creates with 0666 in the folder, now.
 int systemsNewFileMode(const juce::File& folder)
@@ -216,23 +145,13 @@ TEST(ExportModes, ANewFileInAFolderWithDefaultAccessRulesGetsTheirMode)
 {
     edtest::Window w;
     START_AS_ORDINARY_USER(access);
-    // The system's form of an access list: a version, then (tag, permissions, id) per entry.
-    struct Entry
-    {
-        std::uint16_t tag, permissions;
-        std::uint32_t id;
-    };
-    struct
-    {
-        std::uint32_t version = 2;
-        Entry entries[3] = {{0x01, 6, ~0u}, {0x04, 6, ~0u}, {0x20, 4, ~0u}}; // owner, group, others
-    } const rules;
+    const auto rules = accessList({{AccessRule::owner, 6}, {AccessRule::owningGroup, 6}, {AccessRule::others, 4}});
     const FileCreationMask masked(077);
     for (const auto& writer : writers)
     {
         SCOPED_TRACE(writer.name);
         Folder folder;
-        if (::setxattr(folder.dir.getFullPathName().toRawUTF8(), "system.posix_acl_default", &rules, sizeof rules, 0) != 0)
+        if (!setAttribute(folder.dir, defaultListName, rules))
             GTEST_SKIP() << "this file system keeps no default access rules: " << std::strerror(errno);
         ASSERT_EQ(octal(systemsNewFileMode(folder.dir)), "0664");
         const auto target = folder[juce::String("new.") + writer.extension];
