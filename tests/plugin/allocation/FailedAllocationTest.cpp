@@ -8,9 +8,9 @@
 #include "plugin/processor/StateSupport.h"
 
 #include <cstdlib>
+#include <new>
 #include <set>
 #include <string>
-#include <new>
 #include <vector>
 
 namespace
@@ -204,9 +204,7 @@ TEST(FailedAllocation, TheWindowsOpenOfALargeFileChangesNothing)
     filetest::Folder folder;
     edtest::Window source;
     statetest::scramble(source.p(), 7);
-    const auto saved = statetest::stateOf(source.p());
-    const auto* data = static_cast<const std::uint8_t*>(saved.getData());
-    const auto file = folder.write("session.vireo", filetest::Bytes(data, data + saved.getSize()));
+    const auto file = folder.write("session.vireo", filetest::stateBytes(source.p()));
 
     edtest::Window w;
     const auto beforeState = statetest::stateOf(w.p());

@@ -163,13 +163,6 @@ TEST(DialogWindows, CompletedSaveDialogsWriteTheirFiles)
         return tx816::exportRacks(std::span(&rack, 1));
     };
     const auto dxBytes = [](VrProcessor& p) { return dx7::exportSysex(p.dxPatch()); };
-    const auto stateBytes = [](VrProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation(block);
-        return Bytes(static_cast<const std::uint8_t*>(block.getData()),
-                     static_cast<const std::uint8_t*>(block.getData()) + block.getSize());
-    };
     const struct
     {
         int profile;

@@ -178,7 +178,7 @@ TEST(ExportBanks, TheArchiveHoldsEveryFactoryBankAndTheReadme)
         ASSERT_NE(in, nullptr);
         juce::MemoryBlock read;
         in->readIntoMemoryBlock(read);
-        EXPECT_EQ(Bytes(static_cast<const std::uint8_t*>(read.getData()), static_cast<const std::uint8_t*>(read.getData()) + read.getSize()), f.bytes);
+        EXPECT_EQ(bytesOf(read), f.bytes);
     }
     EXPECT_GE(zip.getIndexOfFileName("README.txt"), 0);
 }

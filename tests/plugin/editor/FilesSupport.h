@@ -53,12 +53,25 @@ struct Folder
     }
 };
 
+inline Bytes bytesOf(const juce::MemoryBlock& block)
+{
+    const auto* data = static_cast<const std::uint8_t*>(block.getData());
+    return {data, data + block.getSize()};
+}
+
 inline Bytes contents(const juce::File& file)
 {
     juce::MemoryBlock block;
     if (!file.loadFileAsData(block)) return {};
-    const auto* data = static_cast<const std::uint8_t*>(block.getData());
-    return {data, data + block.getSize()};
+    return bytesOf(block);
+}
+
+// The processor's state bytes, as the session Save writes them.
+inline Bytes stateBytes(VrProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return bytesOf(block);
 }
 
 inline juce::String status(edtest::Window& w) { return w.inspect().statusLabel().getText(); }

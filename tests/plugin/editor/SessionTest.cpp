@@ -19,14 +19,6 @@ std::vector<float> values(VrProcessor& p)
     return all;
 }
 
-Bytes state(VrProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    const auto* data = static_cast<const std::uint8_t*>(block.getData());
-    return {data, data + block.getSize()};
-}
-
 // One middle C held for the whole render, stereo samples of every block in order.
 std::vector<float> playMiddleC(VrProcessor& p, int blocks)
 {
@@ -64,7 +56,7 @@ TEST(SessionFile, SavedThenOpenedInANewWindowGivesBackEveryParameter)
     saved.editor->saveSessionTo(folder["my session.txt"]);
     EXPECT_EQ(status(saved), "Preset saved.");
     ASSERT_EQ(folder.names(), juce::StringArray("my session.vireo"));
-    EXPECT_EQ(contents(folder["my session.vireo"]), state(saved.p()));
+    EXPECT_EQ(contents(folder["my session.vireo"]), stateBytes(saved.p()));
 
     edtest::Window opened;
     opened.editor->openSessionFrom(folder["my session.vireo"]);
@@ -77,7 +69,7 @@ TEST(SessionFile, OversizedUnreadableAndForeignFilesChangeNothing)
     Folder folder;
     edtest::Window w;
     w.p().selectEngine(3);
-    const auto before = state(w.p());
+    const auto before = stateBytes(w.p());
     const auto shown = status(w);
 
     // One byte over the limit: ignored without a word; at the limit: read and refused.
@@ -92,14 +84,14 @@ TEST(SessionFile, OversizedUnreadableAndForeignFilesChangeNothing)
         w.editor->openSessionFrom(file);
         EXPECT_EQ(status(w), shown);
     }
-    EXPECT_EQ(state(w.p()), before);
+    EXPECT_EQ(stateBytes(w.p()), before);
 
     for (const auto& bytes : {Bytes(4'194'303, 'x'), vr::exportSysex(vr::factoryPatches()[0], 0)})
     {
         w.inspect().statusLabel().setText("", juce::dontSendNotification);
         w.editor->openSessionFrom(folder.write("foreign.vireo", bytes));
         EXPECT_EQ(status(w), "Invalid or incompatible preset file.");
-        EXPECT_EQ(state(w.p()), before);
+        EXPECT_EQ(stateBytes(w.p()), before);
     }
 }
 
@@ -111,27 +103,20 @@ TEST(SessionFile, Base64NamesOpenAsForeignText)
     Folder folder;
     edtest::Window source;
     statetest::scramble(source.p(), 23);
-    const auto saved = state(source.p());
+    const auto saved = stateBytes(source.p());
     const std::string text(saved.begin() + 8, saved.end() - 1);
-    const auto bytesOf = [](const std::string& t) {
-        const auto block = statetest::binaryOfText(t);
-        const auto* data = static_cast<const std::uint8_t*>(block.getData());
-        return Bytes(data, data + block.getSize());
-    };
-    auto withBlocks = statetest::onRoot(text, " base64:a=\"-1.\" base64:b=\"100000000000.\"");
-    withBlocks.insert(withBlocks.find("<PARAM") + 6, " base64:c=\"1000000000.\"");
 
     edtest::Window w;
     w.p().selectEngine(3);
-    const auto before = state(w.p());
-    w.editor->openSessionFrom(folder.write("empty root.vireo", bytesOf("<VireoState schema=\"11\" base64:a=\"-1.\"/>")));
+    const auto before = stateBytes(w.p());
+    w.editor->openSessionFrom(folder.write("empty root.vireo", bytesOf(statetest::binaryOfText("<VireoState schema=\"11\" base64:a=\"-1.\"/>"))));
     EXPECT_EQ(status(w), "Invalid or incompatible preset file.");
-    EXPECT_EQ(state(w.p()), before);
+    EXPECT_EQ(stateBytes(w.p()), before);
 
-    w.editor->openSessionFrom(folder.write("session.vireo", bytesOf(withBlocks)));
+    w.editor->openSessionFrom(folder.write("session.vireo", bytesOf(statetest::binaryOfText(statetest::base64Blocks(text)))));
     EXPECT_EQ(status(w), "Preset opened.");
     EXPECT_EQ(values(w.p()), values(source.p()));
-    EXPECT_EQ(state(w.p()), saved);
+    EXPECT_EQ(stateBytes(w.p()), saved);
 }
 
 // The whole road: a bank file imported through the window, a note played, the session saved and
