@@ -3,11 +3,13 @@
 // manager, and screenshots of the X server checked where the window should show the front-panel
 // picture, the LCD, the keyboard and the panels, at its opening size, its smallest, and below the
 // smallest, where a host that ignores the size limits puts it; and the X server's real pointer on
-// the window's tabs and on a field dragged while its page is rebuilt. The screenshots stay in the
-// build folder to look at. Nothing here waits for a fixed time: each step waits until the screen (or
-// the host) shows what it waits for, and only a window that never does so is given up on, after a
-// minute, however busy the machine is.
+// the window's tabs and on a field dragged while its page is rebuilt, and with the keyboard in the
+// session Save and Open dialogs. The screenshots stay in the build folder to look at. No check here
+// depends on a fixed wait: each step waits until the screen (or the host) shows what it waits for,
+// and only a window that never does so is given up on, after a minute, however busy the machine is.
+#include "ScratchFolder.h"
 #include "plugin/KeptPicture.h"
+#include "plugin/processor/StateShapes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -469,4 +471,74 @@ TEST(WindowTest, EveryPageShowsInTheRealWindow)
         const auto inside = screen.getPixelAt(editor.getScreenX() + s.control.getX() + 4, editor.getScreenY() + s.control.getCentreY());
         EXPECT_TRUE(showsToggled(screen, editor, s.control)) << "0x" << inside.toDisplayString(false);
     }
+}
+
+namespace
+{
+// Where a top-level window with the given title is on the screen; empty when none shows.
+juce::Rectangle<int> windowNamed(const juce::String& title)
+{
+    juce::ChildProcess search;
+    if (!search.start(juce::StringArray{"xdotool", "search", "--onlyvisible", "--name", title, "getwindowgeometry", "--shell"}))
+        return {};
+    juce::StringPairArray shell;
+    for (const auto& line : juce::StringArray::fromLines(search.readAllProcessOutput()))
+        shell.set(line.upToFirstOccurrenceOf("=", false, false), line.fromFirstOccurrenceOf("=", false, false));
+    return {shell["X"].getIntValue(), shell["Y"].getIntValue(), shell["WIDTH"].getIntValue(), shell["HEIGHT"].getIntValue()};
+}
+
+// Clicks into the file name box of the file dialog of the given title (above its buttons, along its
+// bottom), types a path there and presses Return twice, as a person does: the dialog first goes to
+// the path's folder, leaving the file's name in the box, and then takes the file.
+void typeIntoDialog(const juce::String& title, const juce::String& path, const juce::String& shot)
+{
+    ASSERT_TRUE(runMessagesUntil([&] { return !windowNamed(title).isEmpty(); })) << "no dialog " << title;
+    const auto dialog = windowNamed(title);
+    click({dialog.getCentreX(), dialog.getBottom() - 65});
+    pointer({"type", "--delay", "10", path});
+    pointer({"key", "Return"});
+    runMessages(300); // only for the picture below: the events reach the dialog in order whenever it runs
+    grabScreen(shot); // the dialog in the file's folder, kept to look at
+    pointer({"key", "Return"});
+}
+} // namespace
+
+// A session saved and opened through the window's own buttons and file dialogs, the keyboard typing
+// the file's path: the opened file carries attributes named "base64:..." on its root and a parameter
+// (which the framework would read as blocks of impossible sizes); it opens as the session it is,
+// bringing back the profile that was changed after the save, and the status line says so.
+TEST(WindowTest, ASessionWithBase64NamesOpensThroughTheRealDialogs)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through with-desktop.sh";
+    HostedWindow hosted;
+    ASSERT_NE(hosted.editor, nullptr);
+    auto& editor = *hosted.editor;
+    auto& plugin = *hosted.plugin;
+    const auto vireo = areaOf(painted(editor, "session-start"), editor, engineSelector);
+    const juce::Rectangle<int> saveButton{668, 12, 78, 30}, openButton{753, 12, 78, 30}, status{22, 868, 1236, 24};
+    const test::ScratchFolder folder;
+    const juce::File file((folder.path() / "road.vireo").string());
+
+    click(editor.localPointToGlobal(saveButton.getCentre()));
+    typeIntoDialog("Save preset", file.getFullPathName(), "session-save-dialog");
+    ASSERT_TRUE(runMessagesUntil([&] { return file.existsAsFile(); })) << "the session was not saved";
+    const auto saved = grabUntil("session-saved", [&](const juce::Image& shot) { return windowNamed("Save preset").isEmpty() && shot.isValid(); });
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    ASSERT_GT(bytes.getSize(), 9u);
+    const std::string text(static_cast<const char*>(bytes.getData()) + 8, bytes.getSize() - 9);
+    const auto crafted = statetest::binaryOfText(statetest::base64Blocks(text));
+    ASSERT_TRUE(file.replaceWithData(crafted.getData(), crafted.getSize()));
+
+    setByName(plugin, "Audio engine", 1, 1); // the DX7 profile
+    grabUntil("session-dx7", [&](const juce::Image& shot) { return !samePixels(areaOf(shot, editor, engineSelector), vireo); });
+    const auto savedStatus = areaOf(saved, editor, status);
+    click(editor.localPointToGlobal(openButton.getCentre()));
+    typeIntoDialog("Open preset", file.getFullPathName(), "session-open-dialog");
+    const auto opened = grabUntil("session-opened", [&](const juce::Image& shot) {
+        return samePixels(areaOf(shot, editor, engineSelector), vireo) && !samePixels(areaOf(shot, editor, status), savedStatus);
+    });
+    EXPECT_TRUE(samePixels(areaOf(opened, editor, engineSelector), vireo)) << "the Vireo profile did not come back";
+    EXPECT_FALSE(samePixels(areaOf(opened, editor, status), savedStatus)) << "the status line did not change";
 }
